@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Velmor30Engine.IInterface.h"
+
+// The binding to the engine library (bare name "Velmor30Engine", so the loader's search
+// order applies). UI thread only; FreeEngineLibrary runs once at program end.
+bool LoadEngineLibrary();
+// On return *out holds a new manager (one reference, the caller's) or is still null.
+void CreateEngineManager(ISkarnManager** out);
+void FreeEngineLibrary();
