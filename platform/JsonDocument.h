@@ -14,9 +14,15 @@
 //   other number is kept as its text and written as a JSON string.
 // - Writing is compact, with the escaping of RapidJSON's writer: \" \\ \b \t \n \f \r,
 //   other control characters as \u00XX (upper case), everything else unchanged.
-// - Parsing, writing and destruction are iterative: deep nesting never overflows the stack.
+// - Parsing, writing, copying and destruction are iterative: deep nesting never overflows
+//   the stack.
 //
-// Texts are UTF-8 std::string; Qt callers convert with toQString()/toUtf8() below.
+// Node addresses: a Value lives inside its parent's child list. References and pointers to
+// the direct children of a container stay valid until that container is modified (addMember,
+// addItem, objectMember appending, assignment to the container, its destruction); adding to
+// a container never moves its grandchildren, and moving a document moves only its root node.
+//
+// Texts are UTF-8 std::string; Qt callers convert with the helpers of JsonQt.h.
 
 #include <cstdint>
 #include <memory>
@@ -25,7 +31,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
 
 namespace json {
 
@@ -43,7 +48,8 @@ struct Member;
 class Value
 {
 public:
-    enum class Kind : std::uint8_t {
+    enum class Kind : std::uint8_t
+    {
         Null,
         False,
         True,
@@ -68,6 +74,9 @@ public:
     static Value string(std::string utf8);
     static Value object();
     static Value array();
+    // A JSON number text read as the parser reads it (Integer, Fixed or NumberText);
+    // no value when the text is not a JSON number.
+    static std::optional<Value> number(std::string_view text);
 
     // Object or array, else no document (see the conventions above).
     static std::optional<Value> parse(std::string_view utf8);
@@ -104,8 +113,9 @@ public:
     Value& addMember(std::string name, Value v);
     // Appends an item to an array; returns the stored value.
     Value& addItem(Value v);
-    // The member of that name; when absent, appends it as an empty object. Raises
-    // DocumentError when this value is not an object.
+    // The member of that name; when absent, appends it as an empty object, and when present
+    // with a value that is not an object, that value becomes an empty object in place.
+    // Raises DocumentError when this value is not an object.
     Value& objectMember(std::string_view name);
 
     // Text of a value: a string's text; a number's text (integer, canonical fixed, or the
@@ -119,11 +129,11 @@ public:
 
 private:
     friend class Builder;
-    struct Storage;
+    Value(Kind kind, std::string* text) noexcept : m_kind(kind), m_str(text) {}
     Kind m_kind = Kind::Null;
     union {
         std::int64_t m_int;
-        std::string* m_str;       // String, Fixed, NumberText
+        std::string* m_str;         // String, Fixed, NumberText
         std::vector<Member>* m_obj; // Object
         std::vector<Value>* m_arr;  // Array
     };
