@@ -1,0 +1,134 @@
+#include "CallbackView.Frame.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include <stdexcept>
+
+namespace {
+
+QPointer<QWidget>& mainFormSlot()
+{
+    static QPointer<QWidget> slot;
+    return slot;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const char* caption, QPoint pos)
+{
+    auto* button = new QPushButton(QString::fromLatin1(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(pos.x(), pos.y(), 75, 25);
+    // A button that became default on focus would take Enter.
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+} // namespace
+
+TCallbackViewFrame::TCallbackViewFrame(const TPromptLayout& layout, QWidget* parent)
+    : QDialog(parent), m_placement(layout.placement)
+{
+    setWindowTitle(QString::fromLatin1(layout.caption));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(layout.clientSize);
+    setSizeGripEnabled(false);
+
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+
+    Button1 = makeButton(this, "Button1", "OK", layout.button1Pos);
+    Button2 = makeButton(this, "Button2", "Cancel", layout.button2Pos);
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+int TCallbackViewFrame::ShowModal()
+{
+    if (isVisible())
+        throw std::runtime_error("Cannot make a visible window modal");
+    return exec();
+}
+
+void TCallbackViewFrame::setMainForm(QWidget* form)
+{
+    mainFormSlot() = form;
+}
+
+QWidget* TCallbackViewFrame::mainForm()
+{
+    if (QWidget* form = mainFormSlot())
+        return form;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(w))
+            return w;
+    }
+    return nullptr;
+}
+
+void TCallbackViewFrame::Button1Click()
+{
+    done(mrOk);
+}
+
+void TCallbackViewFrame::Button2Click()
+{
+    done(mrCancel);
+}
+
+void TCallbackViewFrame::reject()
+{
+    done(mrCancel);
+}
+
+void TCallbackViewFrame::setTabOrderList(std::initializer_list<QWidget*> order)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* w : order) {
+        if (previous)
+            setTabOrder(previous, w);
+        previous = w;
+    }
+    if (order.size() > 0)
+        (*order.begin())->setFocus();
+}
+
+void TCallbackViewFrame::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+void TCallbackViewFrame::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        place();
+    QDialog::setVisible(visible);
+}
+
+void TCallbackViewFrame::place()
+{
+    if (m_placement != TPromptPlacement::MainFormCenter)
+        return;
+    QWidget* form = mainForm();
+    if (!form || !form->isVisible())
+        return;
+    // The window must exist for its frame to be known.
+    if (!testAttribute(Qt::WA_WState_Created))
+        create();
+    const QRect outer = form->frameGeometry();
+    const QSize own = frameGeometry().size();
+    move(outer.left() + (outer.width() - own.width()) / 2, outer.top() + (outer.height() - own.height()) / 2);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+// The frame shared by every operator prompt: a fixed-size dialog captioned with its unit
+// name, "OK" (Button1) and "Cancel" (Button2) at the prompt's places, modal result 1 for OK
+// and 2 for Cancel or the title-bar close box. Neither button reacts to Enter or Esc: an
+// operator typing a long code must not send a half answer by reflex.
+
+#include <QDialog>
+#include <QPoint>
+#include <QSize>
+
+#include <initializer_list>
+
+class QPushButton;
+
+enum class TPromptPlacement
+{
+    MainFormCenter, // centred over the application's main window on every show
+    Default         // left where the window system puts a new window
+};
+
+struct TPromptLayout
+{
+    const char* caption; // the prompt's unit name, e.g. "CallbackView.OTP"
+    QSize clientSize;
+    QPoint button1Pos;
+    QPoint button2Pos;
+    TPromptPlacement placement;
+};
+
+class TCallbackViewFrame : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int mrOk = 1;
+    static constexpr int mrCancel = 2;
+
+    explicit TCallbackViewFrame(const TPromptLayout& layout, QWidget* parent = nullptr);
+
+    // Shows the dialog modally and returns its modal result. Refuses a dialog that is
+    // already showing, as a re-entered request would otherwise nest a second loop on it.
+    int ShowModal();
+
+    // The window prompts centre over. Without one, the first top-level QMainWindow serves.
+    static void setMainForm(QWidget* mainForm);
+    static QWidget* mainForm();
+
+    TPromptPlacement placement() const { return m_placement; }
+
+    QPushButton* Button1; // "OK"
+    QPushButton* Button2; // "Cancel"
+
+public slots:
+    virtual void Button1Click(); // base: modal result 1
+    virtual void Button2Click(); // base: modal result 2
+
+    void reject() override; // title-bar close box and any other rejection: 2
+
+protected:
+    // Puts the given controls first in the focus chain, in this order, and gives the first
+    // one the focus the dialog opens with.
+    void setTabOrderList(std::initializer_list<QWidget*> order);
+
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
+    void setVisible(bool visible) override;
+
+private:
+    void place();
+
+    TPromptPlacement m_placement;
+};
