@@ -275,6 +275,11 @@ const Value* Value::path(std::string_view dotted) const noexcept
     }
 }
 
+Value* Value::path(std::string_view dotted) noexcept
+{
+    return const_cast<Value*>(static_cast<const Value*>(this)->path(dotted));
+}
+
 Value& Value::addMember(std::string name, Value v)
 {
     if (m_kind != Kind::Object)

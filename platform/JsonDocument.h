@@ -108,6 +108,7 @@ public:
     Value* find(std::string_view name) noexcept;
     // Dotted path lookup ("Output.Result.req"), each step by find(); nullptr when absent.
     const Value* path(std::string_view dotted) const noexcept;
+    Value* path(std::string_view dotted) noexcept;
 
     // Appends a member (no check for an existing name); returns the stored value.
     Value& addMember(std::string name, Value v);
