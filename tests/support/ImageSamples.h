@@ -1,0 +1,35 @@
+#pragma once
+
+// Image files made by the tests themselves, and request texts that carry them.
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QSize>
+#include <QString>
+
+namespace ImageSamples {
+
+// A w x h image in `fill` with a 1-pixel black frame, so size and placement can be checked.
+QImage framed(QSize size, QColor fill);
+
+// The image written as a file of that Qt format ("png", "gif", "jpeg", "bmp", "tiff", ...).
+QByteArray fileBytes(const QImage& image, const char* format);
+
+// A valid PNG whose header announces w x h pixels (pixel data of a 1 x 1 image follows).
+QByteArray pngAnnouncing(quint32 width, quint32 height);
+
+// {"req": <req>} as compact JSON; `name` replaces the member name.
+QString request(const QString& req, const QString& name = QStringLiteral("req"));
+
+// The file's bytes as one unbroken Base64 text.
+QString base64(const QByteArray& bytes);
+
+// Flips, overwrites, inserts, deletes or truncates a few bytes.
+QByteArray mutate(QByteArray bytes, QRandomGenerator& rng);
+
+// Number of pixels of exactly this colour in the image.
+int countPixels(const QImage& image, QColor color);
+
+} // namespace ImageSamples
