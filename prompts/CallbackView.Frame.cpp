@@ -1,6 +1,9 @@
 #include "CallbackView.Frame.h"
 
+#include "JsonQt.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
@@ -132,3 +135,33 @@ void TCallbackViewFrame::place()
     const QSize own = frameGeometry().size();
     move(outer.left() + (outer.width() - own.width()) / 2, outer.top() + (outer.height() - own.height()) / 2);
 }
+
+namespace PromptData {
+
+QString valueText(const json::Value* value)
+{
+    if (!value || value->isNull())
+        return {};
+    if (value->isContainer())
+        return json::toQString(value->write());
+    return json::toQString(value->text());
+}
+
+void fillParallelLists(const QString& input, const char* visibleMember, QComboBox* visible, QComboBox* hidden)
+{
+    const std::optional<json::Value> doc = json::parse(input);
+    visible->clear();
+    hidden->clear();
+    const json::Value* req = doc ? doc->find("req") : nullptr;
+    if (req && req->isContainer()) {
+        for (std::size_t i = 0; i < req->size(); ++i) {
+            const json::Value& element = req->at(i);
+            visible->addItem(valueText(element.find(visibleMember)));
+            hidden->addItem(valueText(element.find("HiddenValue")));
+        }
+    }
+    visible->setCurrentIndex(visible->count() > 0 ? 0 : -1);
+    hidden->setCurrentIndex(hidden->count() > 0 ? 0 : -1);
+}
+
+} // namespace PromptData

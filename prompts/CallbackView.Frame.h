@@ -7,11 +7,17 @@
 
 #include <QDialog>
 #include <QPoint>
+#include <QPushButton>
 #include <QSize>
 
 #include <initializer_list>
+#include <optional>
 
-class QPushButton;
+class QComboBox;
+
+namespace json {
+class Value;
+}
 
 enum class TPromptPlacement
 {
@@ -71,3 +77,19 @@ private:
 
     TPromptPlacement m_placement;
 };
+
+// Reading request texts, shared by the prompts.
+namespace PromptData {
+
+// A shown text: a string unchanged, a number in decimal, an object or array as compact JSON
+// (empty ones included); a missing value or JSON null gives the empty text.
+QString valueText(const json::Value* value);
+
+// Fills two parallel lists from "req" (an array, or an object read by its member values):
+// entry i of `visible` is member `visibleMember` of element i, entry i of `hidden` its
+// "HiddenValue". Missing members and non-object elements give empty entries so the lists stay
+// in step. Both lists are emptied first and entry 0 is selected. Never fails.
+void fillParallelLists(const QString& input, const char* visibleMember, QComboBox* visible,
+                       QComboBox* hidden);
+
+} // namespace PromptData
