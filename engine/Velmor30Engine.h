@@ -2,9 +2,16 @@
 
 #include "Velmor30Engine.IInterface.h"
 
+#include <QString>
+
 // The binding to the engine library (bare name "Velmor30Engine", so the loader's search
 // order applies). UI thread only; FreeEngineLibrary runs once at program end.
 bool LoadEngineLibrary();
 // On return *out holds a new manager (one reference, the caller's) or is still null.
 void CreateEngineManager(ISkarnManager** out);
 void FreeEngineLibrary();
+
+// Test hooks: the library name or path the binding loads (frees what is loaded now), and
+// how many times a load has succeeded since the program started.
+void SetEngineLibraryName(const QString& name);
+int EngineLibraryLoadCount();
