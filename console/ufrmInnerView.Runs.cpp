@@ -1,0 +1,235 @@
+// Runs of the input box and of working sets, the engine's run-completed callback, and the
+// result set that collects every finished run.
+
+#include "ufrmInnerView.h"
+
+#include "DebugOutput.h"
+#include "JsonQt.h"
+#include "JsonTreeView.h"
+#include "StringListFile.h"
+#include "ThreadQueue.h"
+#include "Tovik.StopWatch.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+
+#include <thread>
+
+namespace {
+
+// Each line is trimmed of the codes 0..32 at both ends; other characters stay.
+QString TrimControls(const QString& line)
+{
+    qsizetype first = 0;
+    qsizetype last = line.size();
+    while (first < last && line.at(first).unicode() <= 32)
+        ++first;
+    while (last > first && line.at(last - 1).unicode() <= 32)
+        --last;
+    return line.mid(first, last - first);
+}
+
+const char16_t* Wide(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+ISkarnManager& Manager(const std::atomic<ISkarnManager*>& holder)
+{
+    ISkarnManager* manager = holder.load();
+    if (manager == nullptr)
+        throw std::runtime_error("The view holds no engine manager.");
+    return *manager;
+}
+
+} // namespace
+
+void TfrmInnerView::btnSyncRunClick(QObject* /*Sender*/)
+{
+    RunInputBox(0);
+}
+
+void TfrmInnerView::btnAsyncRunClick(QObject* /*Sender*/)
+{
+    RunInputBox(1);
+}
+
+void TfrmInnerView::ResetResults()
+{
+    FResultSet = json::Value::array();
+    memOutput->clear();
+}
+
+void TfrmInnerView::RunInputBox(std::int32_t aAsync)
+{
+    if (!EnsureManager())
+        return;
+    if (!cbResultLists->isChecked())
+        ResetResults();
+    ISkarnManager& manager = Manager(FSkarnManager);
+    if (manager.IsRunning()) {
+        QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("이미 실행 중입니다."),
+                        QMessageBox::Ok, this);
+        box.exec();
+        return;
+    }
+    FStopWatch->Start();
+    const QString input = memInput->toPlainText();
+    manager.Run(0, Wide(input), aAsync);
+}
+
+void TfrmInnerView::btnWorkingSetClick(QObject* /*Sender*/)
+{
+    if (!cbResultLists->isChecked())
+        ResetResults();
+
+    QString fileName;
+    {
+        QFileDialog dialog(window());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        fileName = dialog.selectedFiles().constFirst();
+    }
+
+    if (!EnsureManager())
+        return;
+    cbResultLists->setChecked(true);
+
+    // The lines live only until they are queued, also when reading fails.
+    struct InputListScope
+    {
+        std::unique_ptr<QStringList>& list;
+        ~InputListScope() { list.reset(); }
+    } scope{FInputList};
+    FInputList = std::make_unique<QStringList>(LoadStringListFromFile(fileName));
+    for (const QString& line : *FInputList)
+        FQueueInputList->Enqueue(TrimControls(line), INFINITE);
+    FInputList.reset();
+
+    if (FQueueInputList->Count() > 0) {
+        FStopWatch->Start();
+        QString input;
+        FQueueInputList->Dequeue(input, INFINITE);
+        AppendOutputLine(QStringLiteral("Input:[%1]").arg(input));
+        Manager(FSkarnManager).Run(0, Wide(input), 1);
+    }
+}
+
+void TfrmInnerView::SkarnRunCompletedEvent(std::int32_t /*aFirst*/, const char16_t* aOutput)
+{
+    TGateEntry entry(FGate);
+    if (!entry.Entered())
+        return;
+    auto record = std::make_shared<TRunCapture>();
+    record->View = this;
+    try {
+        ISkarnManager* manager = FSkarnManager.load();
+        const char16_t* input = manager != nullptr ? manager->GetInput() : nullptr;
+        record->aInput = (input != nullptr ? QString::fromUtf16(input) : QString()) + QLatin1Char(' ');
+        record->aOutputCopy =
+            (aOutput != nullptr ? QString::fromUtf16(aOutput) : QString()) + QLatin1Char(' ');
+        if (FQueueInputList->Count() == 0) {
+            QueueOnMainThread(this, [record] { record->CompleteRun(); });
+        } else {
+            FQueueInput->Enqueue(record->aInput, INFINITE);
+            FQueueOutput->Enqueue(record->aOutputCopy, INFINITE);
+            // Only a closed queue (the view is going) gives no next input.
+            if (FQueueInputList->Dequeue(record->aInput, INFINITE) != wrSignaled)
+                return;
+            QueueOnMainThread(this, [record] { record->RunNextInput(); });
+        }
+    } catch (...) {
+        OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except 1"));
+    }
+}
+
+void TRunCapture::RunNextInput()
+{
+    try {
+        std::this_thread::yield();
+        Manager(View->FSkarnManager).Run(0, Wide(aInput), 1);
+    } catch (...) {
+        OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except"));
+    }
+}
+
+void TRunCapture::CompleteRun()
+{
+    TfrmInnerView& view = *View;
+    // Every "Result:[...]" line of this step goes to the output text in one batch.
+    QString lines;
+    try {
+        view.FStopWatch->Stop();
+        view.FQueueInput->Enqueue(aInput, INFINITE);
+        view.FQueueOutput->Enqueue(aOutputCopy, INFINITE);
+        while (view.FQueueInput->Count() > 0) {
+            std::this_thread::yield();
+            QString output;
+            view.FQueueOutput->Dequeue(output, INFINITE);
+            view.FQueueInput->Dequeue(aInput, INFINITE);
+            const json::Value* parsedOutput = view.AppendResult(aInput, output);
+            view.ParseRunResult(output, parsedOutput, lines);
+        }
+        view.ShowJSONTree(view.FResultSet->write());
+        lines += view.FStopWatch->Elapsed();
+        lines += QLatin1Char('\n');
+        lines += QStringLiteral("완료");
+        view.AppendOutputLine(lines);
+        lines.clear();
+        view.cbResultLists->setChecked(false);
+    } catch (...) {
+        if (!lines.isEmpty()) {
+            lines.chop(1);
+            view.AppendOutputLine(lines);
+        }
+        OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except"));
+    }
+}
+
+const json::Value* TfrmInnerView::AppendResult(const QString& aInput, const QString& aOutput)
+{
+    std::optional<json::Value> input = json::parse(aInput);
+    std::optional<json::Value> output = json::parse(aOutput);
+    json::Value item = json::Value::object();
+    const bool outputIsDocument = IsJSONDocument(output);
+    if (outputIsDocument) {
+        item.addMember("Input", IsJSONDocument(input) ? std::move(*input) : json::Value::null());
+        item.addMember("Output", std::move(*output));
+    } else {
+        item.addMember("Input", json::Value::string(json::toUtf8(aInput)));
+        item.addMember("Output", json::Value::string(json::toUtf8(aOutput)));
+    }
+    if (!IsJSONDocument(FResultSet))
+        FResultSet = json::Value::array();
+    json::Value& stored = FResultSet->addItem(std::move(item));
+    return outputIsDocument ? &stored.at(1) : nullptr;
+}
+
+void TfrmInnerView::ParseRunResult(const QString& aOutput, const json::Value* aParsed, QString& aLines)
+{
+    aLines += QStringLiteral("Result:[") + aOutput + QStringLiteral("]\n");
+    // JSON null, {} and [] read as the empty text, like a missing value.
+    auto textAt = [aParsed](std::string_view path) {
+        const json::Value* value = aParsed != nullptr ? aParsed->path(path) : nullptr;
+        return value != nullptr ? json::toQString(value->text()) : QString();
+    };
+    FCallBackAPI = textAt("Output.Result.CallBackfunc");
+    FCallBackReq = textAt("Output.Result.req");
+    if (FCallBackAPI.isEmpty())
+        return;
+    FCallBackModule = textAt("Module");
+    FCallBackClass = textAt("Class");
+    if (const std::int32_t code = CallBackKindOf(FCallBackAPI))
+        QCoreApplication::postEvent(this, new TEngineMessage(WM_ENGINE_CALLBACK, 0, code));
+}
+
+void TfrmInnerView::ShowJSONTree(const std::string& aJSON)
+{
+    FJSONTreeView->setJSONText(aJSON);
+    FJSONTreeView->BeginUpdate();
+    FJSONTreeView->LoadJSON();
+    FJSONTreeView->EndUpdate();
+}

@@ -1,0 +1,231 @@
+#pragma once
+
+// The engine view: the console of one tab. It owns one engine manager, runs the input box
+// or a working set through it, brings the engine's callbacks to the user-interface thread
+// and keeps and shows the result set.
+
+#include "JsonDocument.h"
+#include "Tovik.SimpleThreadQueue.h"
+#include "Velmor30Engine.IInterface.h"
+
+#include <QEvent>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class TStopWatch;
+class TSynJSONTreeView;
+class TVelmor30Settings;
+
+// Messages a view posts to itself (they carry the two values of a window message).
+inline constexpr QEvent::Type WM_ENGINE_STATUS_CHANGED = static_cast<QEvent::Type>(1124);
+inline constexpr QEvent::Type WM_ENGINE_CALLBACK = static_cast<QEvent::Type>(1224);
+inline constexpr QEvent::Type WM_ENGINE_CRITICAL_ERROR = static_cast<QEvent::Type>(1225);
+
+class TEngineMessage : public QEvent
+{
+public:
+    TEngineMessage(QEvent::Type type, std::int32_t wParam, std::int32_t lParam)
+        : QEvent(type), WParam(wParam), LParam(lParam)
+    {}
+    std::int32_t WParam;
+    std::int32_t LParam;
+};
+
+// What an output asks of the operator; the code travels as lParam of WM_ENGINE_CALLBACK.
+enum class TCallBackKind : std::int32_t
+{
+    QNA = 1,
+    OTP = 2,
+    OTP_CARD = 3,
+    OTP_IMG = 4,
+    CAPTCHA = 5,
+    EMAIL_URL = 6,
+    LIST_SELECTION = 7
+};
+
+// The request name of a kind ("QNA", ... "LIST_SELECTION"); empty for other values.
+QString CallBackKindName(std::int32_t code);
+// The kind named exactly (with case) by a request name, or 0 when none is.
+std::int32_t CallBackKindOf(const QString& name);
+
+// A fresh GUID as 36 upper-case characters without braces.
+QString NewGuidText();
+
+class TfrmInnerView;
+
+// One completed run, carried from the engine's thread to a step on the user-interface thread.
+struct TRunCapture
+{
+    QString aInput;
+    QString aOutputCopy;
+    TfrmInnerView* View = nullptr;
+
+    void RunNextInput();
+    void CompleteRun();
+};
+
+class TfrmInnerView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmInnerView(QWidget* AOwner = nullptr);
+    ~TfrmInnerView() override;
+
+    // Write-only: the update server the main window chose; read when a manager is created.
+    void SetUpdateServer(const QString& Value) { FUpdateServer = Value; }
+
+    // The input check of a new view: "Input is empty." for an empty text, then the
+    // document error (json::DocumentError) unless the text is a JSON object or array.
+    void ShowBasicVariantType(const QString& aStr);
+    static bool IsJSONDocument(const std::optional<json::Value>& V);
+
+    bool EnsureManager();
+    void ReleaseManager();
+    void AddLineCommon();
+
+    // The engine's handlers; the engine may call them on any thread.
+    void SkarnRunCompletedEvent(std::int32_t aFirst, const char16_t* aOutput);
+    void SkarnRunStatusChangedEvent(std::int32_t aFirst, std::int32_t aValue1, std::int32_t aValue2);
+    void SkarnRunCriticalErrorEvent(ISkarnManager* aSender, std::int32_t aCode);
+
+    // State, for the main window and for tests.
+    ISkarnManager* SkarnManager() const { return FSkarnManager.load(); }
+    const std::optional<json::Value>& ResultSet() const { return FResultSet; }
+    TSynJSONTreeView* JSONTreeView() const { return FJSONTreeView; }
+    const QString& CallBackAPI() const { return FCallBackAPI; }
+    const QString& CallBackReq() const { return FCallBackReq; }
+    const QString& CallBackModule() const { return FCallBackModule; }
+    const QString& CallBackClass() const { return FCallBackClass; }
+
+    // Controls.
+    QWidget* pnlModuls = nullptr;
+    QComboBox* cbModules = nullptr;
+    QSplitter* spModules = nullptr;
+    QWidget* pnlActions = nullptr;
+    QCheckBox* cbResultLists = nullptr;
+    QCheckBox* cbLineCommon = nullptr;
+    QCheckBox* cbDevMode = nullptr;
+    QCheckBox* cbDebugMode = nullptr;
+    QCheckBox* cbTorvik = nullptr;
+    QPushButton* btnWorkingSet = nullptr;
+    QPushButton* btnAsyncRun = nullptr;
+    QPushButton* btnSyncRun = nullptr;
+    QWidget* pnlInput = nullptr;
+    QPlainTextEdit* memInput = nullptr;
+    QSplitter* spInOut = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QPlainTextEdit* memOutput = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QAction* EditPaste1 = nullptr;
+    QAction* EditClear1 = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+    // WM_ENGINE_CALLBACK: the request handler; the base view only receives the message.
+    virtual void CallBackProc(const TEngineMessage& Msg);
+    void SkarnRunStatusChanged(const TEngineMessage& Msg);
+    void SkarnRunCriticalError(const TEngineMessage& Msg);
+
+    void FormCreate(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void cbModulesChange(QObject* Sender);
+    void memInputKeyPress(QObject* Sender, QChar& Key);
+    void memOutputKeyPress(QObject* Sender, QChar& Key);
+    void cbDebugModeClick(QObject* Sender);
+    void cbDevModeClick(QObject* Sender);
+    void cbTorvikClick(QObject* Sender);
+    void btnSyncRunClick(QObject* Sender);
+    void btnAsyncRunClick(QObject* Sender);
+    void btnWorkingSetClick(QObject* Sender);
+
+private:
+    friend struct TRunCapture;
+
+    void CreateControls();
+    void CreateJSONTreeView();
+    void LayoutActions();
+    void RunInputBox(std::int32_t aAsync);
+    void ResetResults();
+    // Returns the stored output document, or nullptr when the output is no JSON document.
+    const json::Value* AppendResult(const QString& aInput, const QString& aOutput);
+    // Adds the "Result:[...]" line to aLines; reads the request from the parsed output.
+    void ParseRunResult(const QString& aOutput, const json::Value* aParsed, QString& aLines);
+    void ShowJSONTree(const std::string& aJSON);
+    void AppendOutputLine(const QString& aLine);
+    void EditPasteExecute();
+    void EditClearExecute();
+    // Runs a handler's body; an exception ends it in the default error dialog.
+    template <class Body> void Guarded(Body&& body);
+
+    // Engine threads enter while calling into the view; the view's destruction closes the
+    // gate and waits for those inside. Calls on the user-interface thread are not counted:
+    // they cannot overlap the destruction, which runs there too.
+    class TCallbackGate
+    {
+    public:
+        // Counts the caller as inside unless `count` is false; false once closed.
+        bool Enter(bool count);
+        void Leave();
+        void CloseAndWait();
+
+    private:
+        std::mutex FLock;
+        std::condition_variable FIdle;
+        int FInside = 0;
+        bool FClosed = false;
+    };
+    // Held by an engine handler while it touches the view; Entered() is false once the
+    // view is being destroyed, and the handler must then return at once.
+    class TGateEntry
+    {
+    public:
+        explicit TGateEntry(TCallbackGate& gate);
+        ~TGateEntry();
+        TGateEntry(const TGateEntry&) = delete;
+        TGateEntry& operator=(const TGateEntry&) = delete;
+        bool Entered() const { return FEntered; }
+
+    private:
+        TCallbackGate* FCounted = nullptr;
+        bool FEntered = false;
+    };
+
+    QString FUpdateServer;
+    std::unique_ptr<TSimpleThreadedQueue<QString>> FQueueInput;
+    std::unique_ptr<TSimpleThreadedQueue<QString>> FQueueOutput;
+    std::unique_ptr<TSimpleThreadedQueue<QString>> FQueueInputList;
+    std::unique_ptr<TStopWatch> FStopWatch;
+    std::unique_ptr<TVelmor30Settings> FSettings;
+    // Read by the engine's threads (GetInput, the identity test), so atomic.
+    std::atomic<ISkarnManager*> FSkarnManager{nullptr};
+    TSynJSONTreeView* FJSONTreeView = nullptr;
+    std::unique_ptr<QStringList> FInputList;
+    std::optional<json::Value> FResultSet;
+    QString FCallBackAPI;
+    QString FCallBackReq;
+    QString FCallBackModule;
+    QString FCallBackClass;
+
+    TCallbackGate FGate;
+};
