@@ -1,0 +1,41 @@
+#pragma once
+
+// Shows an SVG CAPTCHA from the request and asks for the characters it shows.
+
+#include "CallbackView.Frame.h"
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class SvgView;
+
+class TfrmCAPTCHAsvg : public TCallbackViewFrame
+{
+    Q_OBJECT
+public:
+    explicit TfrmCAPTCHAsvg(QWidget* parent = nullptr);
+
+    // Empties the answer box and draws the Base64 decoding of "req" (or "req" itself when
+    // it is not Base64, as raw SVG text is not), kept in ImgData. Each decoded byte is one
+    // character, so the drawing reads the bytes as ISO 8859-1. Never raises: a document
+    // that cannot be drawn shows its error in the drawing area.
+    void init(const QString& input);
+
+    QString ImgData() const { return FImgData; }
+    void setImgData(const QString& value) { FImgData = value; }
+    QString resData() const { return FresData; }
+    void setResData(const QString& value) { FresData = value; }
+
+    void Button1Click() override;
+
+    SvgView* SVG2Image1;
+    QGroupBox* GroupBox1;
+    QLabel* Label1;
+    QLineEdit* edtCaptcha;
+
+private:
+    QString FImgData;
+    QString FresData;
+};
+
+extern TfrmCAPTCHAsvg* frmCAPTCHAsvg;

@@ -1,0 +1,161 @@
+#include "CallbackView.OTP_IMG.h"
+#include "ImageDecoding.h"
+#include "ImageSamples.h"
+#include "ModalDriver.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+using namespace ImageSamples;
+
+namespace {
+
+QWidget* nextTabStop(QWidget* w)
+{
+    do
+        w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus));
+    return w;
+}
+
+QImage shown(const TfrmOTP_IMG& dlg)
+{
+    return dlg.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(TokenImagePrompt, Layout)
+{
+    TfrmOTP_IMG dlg;
+    EXPECT_EQ(dlg.windowTitle(), "CallbackView.OTP_IMG");
+    EXPECT_EQ(dlg.size(), QSize(384, 326));
+    EXPECT_EQ(dlg.Button1->geometry(), QRect(208, 280, 75, 25));
+    EXPECT_EQ(dlg.Button2->geometry(), QRect(294, 280, 75, 25));
+    EXPECT_EQ(dlg.GroupBox1->geometry(), QRect(12, 15, 360, 65));
+    EXPECT_TRUE(dlg.GroupBox1->title().isEmpty());
+    EXPECT_EQ(dlg.Label1->pos(), QPoint(16, 16));
+    EXPECT_EQ(dlg.Label1->text(), "보유하신 토큰으로 2차원 코드를 읽어주십시오. ");
+    EXPECT_EQ(dlg.Label2->pos(), QPoint(16, 35));
+    EXPECT_EQ(dlg.Label2->text(), "토큰에 표시된 거래 인증번호를 입력 후 OK 버튼을 누르십시오.");
+    EXPECT_EQ(dlg.Image1->geometry(), QRect(16, 93, 88, 50));
+    EXPECT_EQ(dlg.edtRes->geometry(), QRect(66, 282, 121, 21));
+    EXPECT_EQ(nextTabStop(dlg.Button1), dlg.Button2);
+    EXPECT_EQ(nextTabStop(dlg.Button2), dlg.edtRes);
+    EXPECT_EQ(nextTabStop(dlg.edtRes), dlg.Button1);
+}
+
+// Which formats replace the image, and Image1 taking each image's size at 16, 93.
+TEST(TokenImagePrompt, ShowsBmpPngGifJpegAtTheirSize)
+{
+    const QImage earlier = framed(QSize(12, 8), Qt::blue);
+    const struct
+    {
+        const char* format;
+        QSize size;
+        bool shown;
+    } cases[] = {
+        {"bmp", {120, 120}, true}, {"png", {33, 77}, true},   {"gif", {140, 40}, true},
+        {"jpeg", {64, 64}, true},  {"tiff", {30, 30}, false}, {"ppm", {30, 30}, false},
+    };
+    TfrmOTP_IMG dlg;
+    for (const auto& c : cases) {
+        dlg.init(request(base64(fileBytes(earlier, "png"))));
+        dlg.edtRes->setText("typed");
+        const QImage image = framed(c.size, Qt::red);
+        const QString req = base64(fileBytes(image, c.format));
+        dlg.init(request(req));
+        EXPECT_EQ(dlg.ImgData(), req) << c.format;
+        EXPECT_TRUE(dlg.edtRes->text().isEmpty()) << c.format;
+        const QImage expected = (c.shown ? image : earlier).convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(dlg.Image1->geometry(), QRect(QPoint(16, 93), expected.size())) << c.format;
+        if (qstrcmp(c.format, "jpeg") == 0)
+            EXPECT_EQ(shown(dlg).size(), expected.size()); // lossy
+        else
+            EXPECT_EQ(shown(dlg), expected) << c.format;
+    }
+}
+
+TEST(TokenImagePrompt, ReqInAnyCaseLineBreaksAndMissingImages)
+{
+    const QImage image = framed(QSize(40, 40), Qt::red);
+    const QString encoded = base64(fileBytes(image, "bmp"));
+    QString wrapped;
+    for (qsizetype i = 0; i < encoded.size(); i += 64)
+        wrapped += encoded.mid(i, 64) + "\n";
+    TfrmOTP_IMG dlg;
+    for (const QString& input : {request(encoded, "REQ"), request(wrapped, "Req")}) {
+        dlg.Image1->clear();
+        dlg.init(input);
+        EXPECT_EQ(shown(dlg), image.convertToFormat(QImage::Format_RGB32)) << input.left(20).toStdString();
+    }
+    for (const QString& input : {QString("not json"), QString("{}"), request(""), request("Qg==")}) {
+        dlg.init(input);
+        EXPECT_EQ(shown(dlg), image.convertToFormat(QImage::Format_RGB32)) << input.toStdString();
+        EXPECT_EQ(dlg.Image1->size(), image.size());
+    }
+}
+
+TEST(TokenImagePrompt, DataThatStartsLikeAnImageButIsDamagedRaises)
+{
+    const QByteArray png = fileBytes(framed(QSize(30, 12), Qt::red), "png");
+    QByteArray corrupt = png;
+    corrupt.replace(corrupt.size() - 20, 8, "garbage!"); // inside the image data
+    const QByteArray cases[] = {png.left(png.size() / 2),
+                                corrupt,
+                                QByteArray("\x89PNG\r\n\x1A\n", 8),
+                                QByteArray("BM") + QByteArray(60, '\x01'),
+                                QByteArray("GIF89a"),
+                                QByteArray("\xFF\xD8\xFF\xE0", 4),
+                                pngAnnouncing(60000, 60000)};
+    TfrmOTP_IMG dlg;
+    for (const QByteArray& bad : cases) {
+        dlg.edtRes->setText("typed");
+        EXPECT_THROW(dlg.init(request(base64(bad))), images::ImageError) << bad.left(8).toHex().toStdString();
+        EXPECT_TRUE(dlg.edtRes->text().isEmpty());
+    }
+}
+
+TEST(TokenImagePrompt, AnswersThroughOkAndNothingElse)
+{
+    const QString req = base64(fileBytes(framed(QSize(90, 90), Qt::red), "png"));
+    struct
+    {
+        const char* how;
+        std::function<void(TfrmOTP_IMG&)> act;
+        int result;
+        QString resData;
+    } const cases[] = {
+        {"OK",
+         [](TfrmOTP_IMG& d) {
+             EXPECT_EQ(QApplication::focusWidget(), d.Button1) << "OK has the focus";
+             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+                 ModalDriver::pressKey(d, "edtRes", key);
+             EXPECT_TRUE(d.isVisible()) << "Enter and Esc close nothing";
+             ModalDriver::typeInto(d, "edtRes", "483 920");
+             ModalDriver::click(d, "Button1");
+         },
+         1, "483 920"},
+        {"Cancel keeps the last answer",
+         [](TfrmOTP_IMG& d) {
+             ModalDriver::typeInto(d, "edtRes", "111");
+             ModalDriver::click(d, "Button2");
+         },
+         2, "483 920"},
+        {"close box", [](TfrmOTP_IMG& d) { ModalDriver::closeFromTitleBar(d); }, 2, "483 920"},
+        {"OK on an empty box", [](TfrmOTP_IMG& d) { ModalDriver::click(d, "Button1"); }, 1, ""},
+    };
+    TfrmOTP_IMG dlg;
+    for (const auto& c : cases) {
+        dlg.init(request(req));
+        EXPECT_TRUE(dlg.edtRes->text().isEmpty()) << c.how;
+        ModalDriver::whenModal<TfrmOTP_IMG>(c.act);
+        EXPECT_EQ(dlg.ShowModal(), c.result) << c.how;
+        EXPECT_EQ(dlg.resData(), c.resData) << c.how;
+    }
+}
+
+} // namespace
