@@ -1,9 +1,24 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
-#include <QByteArray>
+#include <stdexcept>
 #include <vector>
+
+// A file that exists but cannot be opened for reading.
+class EFOpenError : public std::runtime_error
+{
+public:
+    explicit EFOpenError(const QString& message);
+};
+
+// A file that cannot be created or written.
+class EFCreateError : public std::runtime_error
+{
+public:
+    explicit EFCreateError(const QString& message);
+};
 
 // An INI file read whole into memory once, with the reading rules the console relies on:
 // byte-order marks (UTF-8, UTF-16 LE/BE; without one UTF-8 when the bytes are valid UTF-8,
@@ -13,8 +28,12 @@ class TMemIniFile
 {
 public:
     // Reads the file; a missing file (or an empty name) gives an empty configuration.
-    // A file that exists but cannot be read raises std::runtime_error.
+    // A file that exists but cannot be read raises EFOpenError (a std::runtime_error).
     explicit TMemIniFile(const QString& fileName);
+    TMemIniFile(const TMemIniFile&) = default;
+    TMemIniFile(TMemIniFile&&) = default;
+    TMemIniFile& operator=(const TMemIniFile&) = default;
+    TMemIniFile& operator=(TMemIniFile&&) = default;
     virtual ~TMemIniFile();
 
     // Parses text already in memory (tests, and callers that read the bytes themselves).
@@ -46,3 +65,9 @@ private:
 // Text of a file's bytes: BOM-selected UTF-8 / UTF-16 LE / UTF-16 BE; without a mark UTF-8
 // when valid, else Windows-1252. Shared by every reader of outside text files.
 QString DecodeTextFile(const QByteArray& bytes);
+
+// Lines ended by CR LF, CR or LF; a final line break adds no empty line. Nothing is stripped.
+QStringList SplitTextLines(const QString& text);
+
+// All bytes of a file; raises EFOpenError when it cannot be opened.
+QByteArray ReadWholeFile(const QString& fileName);
