@@ -12,12 +12,12 @@ namespace {
 
 constexpr std::size_t kDeep = 1'000'000;
 
-std::string repeat(std::string_view piece, std::size_t n)
+std::string repeat(std::string_view unit, std::size_t n)
 {
     std::string out;
-    out.reserve(piece.size() * n);
+    out.reserve(unit.size() * n);
     for (std::size_t i = 0; i < n; ++i)
-        out += piece;
+        out += unit;
     return out;
 }
 
