@@ -31,8 +31,10 @@ void closeStrayModal()
 
 QWidget* target(QWidget& root, const QString& objectName)
 {
-    if (objectName.isEmpty())
-        return &root;
+    if (objectName.isEmpty()) {
+        QWidget* focus = QApplication::focusWidget();
+        return focus && (focus == &root || root.isAncestorOf(focus)) ? focus : &root;
+    }
     return root.findChild<QWidget*>(objectName);
 }
 
@@ -124,6 +126,30 @@ void pressKey(QWidget& root, const QString& objectName, Qt::Key key)
         return;
     }
     QTest::keyClick(w, key);
+}
+
+void pressEverywhere(QWidget& root, Qt::Key key)
+{
+    QList<QPointer<QWidget>> targets{&root};
+    for (QWidget* w : root.findChildren<QWidget*>()) {
+        if (w->isVisible() && w->focusPolicy() != Qt::NoFocus)
+            targets.append(w);
+    }
+    for (const QPointer<QWidget>& w : targets) {
+        if (w && w->isVisible())
+            QTest::keyClick(w, key);
+    }
+}
+
+QList<QWidget*> tabCycle(QWidget* first)
+{
+    QList<QWidget*> cycle{first};
+    QWidget* window = first->window();
+    for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
+        if (w != window && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(window) && w->isEnabled())
+            cycle.append(w);
+    }
+    return cycle;
 }
 
 void closeFromTitleBar(QWidget& window)

@@ -35,12 +35,21 @@ QAbstractButton* findButton(QWidget& root, const QString& nameOrText);
 // Clicks that button with the mouse; fails the test when there is none.
 void click(QWidget& root, const QString& buttonNameOrText);
 
-// Focuses the child of that object name (or `root` itself when the name is empty) and types
-// `text` key by key; fails the test when there is no such child.
+// Focuses the child of that object name and types `text` key by key; with an empty name, types
+// into whatever has the focus in `root` (`root` itself when nothing has). Fails the test when
+// there is no such child.
 void typeInto(QWidget& root, const QString& objectName, const QString& text);
 
-// Sends one key press and release to the child of that name (or `root` itself when empty).
+// Sends one key press and release to the child of that name (an empty name as for typeInto).
 void pressKey(QWidget& root, const QString& objectName, Qt::Key key);
+
+// Sends one key press and release to `root` and to every visible child that takes focus, as
+// an operator pressing it anywhere in the window would.
+void pressEverywhere(QWidget& root, Qt::Key key);
+
+// The widgets Tab visits, starting at `first` and going round once; hidden widgets and those
+// that take no Tab focus are skipped, as Tab skips them.
+QList<QWidget*> tabCycle(QWidget* first);
 
 // Closes the window as its title-bar close box does (a close event to the window).
 void closeFromTitleBar(QWidget& window);
