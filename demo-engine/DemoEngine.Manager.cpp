@@ -35,16 +35,6 @@ struct Job
     RunPlan plan;
 };
 
-// The run whose completion is being delivered on this thread; GetInput answers from it.
-// Nested deliveries (a synchronous run started inside a completion) chain to the outer one.
-struct Completing
-{
-    const ManagerState* owner;
-    const std::u16string* input;
-    const Completing* outer;
-};
-thread_local const Completing* tl_completing = nullptr;
-
 std::string toUtf8(const char16_t* text)
 {
     return text ? QString::fromUtf16(text).toStdString() : std::string();
@@ -91,6 +81,22 @@ struct ManagerState
 
     std::mutex configMutex;
     EngineConfig config;
+
+    // Runs whose completion is being delivered, with the thread delivering each; GetInput
+    // answers on that thread from the innermost one (a synchronous run started inside a
+    // completion nests). No thread_local: its dynamic TLS would tie the library to threads.
+    std::mutex completingMutex;
+    std::vector<std::pair<std::thread::id, const std::u16string*>> completing;
+
+    const std::u16string* completingInput()
+    {
+        const auto me = std::this_thread::get_id();
+        std::lock_guard lock(completingMutex);
+        for (auto it = completing.rbegin(); it != completing.rend(); ++it)
+            if (it->first == me)
+                return it->second;
+        return nullptr;
+    }
 
     template <class Event> Event* slot(Handler kind)
     {
@@ -183,10 +189,26 @@ struct ManagerState
             return;
         }
         const std::u16string output = toUtf16(job.plan.output);
-        const Completing here{this, &job.input, tl_completing};
-        tl_completing = &here;
+        const auto me = std::this_thread::get_id();
+        {
+            std::lock_guard lock(completingMutex);
+            completing.emplace_back(me, &job.input);
+        }
+        struct Done
+        {
+            ManagerState& s;
+            std::thread::id me;
+            ~Done()
+            {
+                std::lock_guard lock(s.completingMutex);
+                for (auto it = s.completing.end(); it != s.completing.begin();)
+                    if ((--it)->first == me) {
+                        s.completing.erase(it);
+                        break;
+                    }
+            }
+        } done{*this, me};
         invoke<TRunCompletedEvent>(Handler::Completed, std::int32_t(0), output.c_str());
-        tl_completing = here.outer;
     }
 };
 
@@ -358,10 +380,8 @@ void TDemoSkarnManager::SetTorvikMode(bool on)
 
 const char16_t* TDemoSkarnManager::GetInput()
 {
-    for (const Completing* c = tl_completing; c; c = c->outer)
-        if (c->owner == m_state.get())
-            return c->input->c_str();
-    return u"";
+    const std::u16string* input = m_state->completingInput();
+    return input ? input->c_str() : u"";
 }
 
 bool TDemoSkarnManager::IsRunning()
