@@ -552,20 +552,22 @@ TEST_F(DemoEngineTest, SampleSettingsAndWorkingSetRunCleanly)
         run(p, input.toStdString(), 1);
         runs.emplace_back(line.toStdString(), &p);
     }
-    QFile file(QStringLiteral("working-set-echo.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QList<QByteArray> lines = file.readAll().split('\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast(); // the final line break adds no line
     int blank = 0;
-    for (const QByteArray& raw : lines) {
-        const QByteArray line = raw.trimmed();
-        blank += line.isEmpty();
-        if (line.isEmpty())
-            continue;
-        Probe& p = create();
-        run(p, line.toStdString(), 1);
-        runs.emplace_back(line.toStdString(), &p);
+    for (const char* name : {"working-set-echo.txt", "working-set-requests.txt"}) {
+        QFile file(QString::fromLatin1(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        QList<QByteArray> lines = file.readAll().split('\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast(); // the final line break adds no line
+        for (const QByteArray& raw : lines) {
+            const QByteArray line = raw.trimmed();
+            blank += line.isEmpty();
+            if (line.isEmpty())
+                continue;
+            Probe& p = create();
+            run(p, line.toStdString(), 1);
+            runs.emplace_back(line.toStdString(), &p);
+        }
     }
     EXPECT_GE(blank, 1);
     for (auto& [input, p] : runs) {
