@@ -1,0 +1,130 @@
+// Timing of the JSON tree on result sets of the console's shape: a full load and expansion
+// of a million nodes, the extension of a large shown result set by one pair, and the memory
+// a kept pair costs. Plain timing harness; run from the build's bin folder.
+
+#include "JsonTreeModel.h"
+#include "JsonTreeView.h"
+
+#include <QApplication>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// One result item of 18 nodes, as the console appends it.
+std::string pairText(int i)
+{
+    const std::string n = std::to_string(i);
+    return R"({"Input":{"Module":"Echo","Class":"Demo","Job":"Run","Input":{"id":)" + n +
+           R"(,"name":"user )" + n +
+           R"("}},"Output":{"Module":"Echo","Class":"Demo","Elapsed":12.5,"Result":{"Code":0,)"
+           R"("Message":"OK )" +
+           n + R"(","CallBackfunc":"","req":""}}})";
+}
+constexpr int kNodesPerPair = 18;
+
+// The result set's text, "[p0,p1,...]", built as ShowJSONTree receives it.
+std::string resultSet(int pairs)
+{
+    std::string s = "[";
+    for (int i = 0; i < pairs; ++i) {
+        if (i)
+            s += ',';
+        s += pairText(i);
+    }
+    s += ']';
+    return s;
+}
+
+std::string extendBy(const std::string& set, int from, int count)
+{
+    std::string s = set.substr(0, set.size() - 1);
+    for (int i = from; i < from + count; ++i) {
+        s += ',';
+        s += pairText(i);
+    }
+    s += ']';
+    return s;
+}
+
+long residentKb()
+{
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// What ShowJSONTree does, then the layout and paint that follow before the operator sees it.
+double show(TSynJSONTreeView& view, std::string text)
+{
+    const auto start = Clock::now();
+    view.setJSONText(std::move(text));
+    view.BeginUpdate();
+    view.LoadJSON();
+    view.EndUpdate();
+    QApplication::processEvents();
+    return msSince(start);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    {
+        TSynJSONTreeView view;
+        view.resize(800, 600);
+        view.show();
+        QApplication::processEvents();
+        const int pairs = 1'000'000 / kNodesPerPair + 1;
+        std::string text = resultSet(pairs);
+        const double ms = show(view, text);
+        std::printf("full load and expansion, %d pairs (%d nodes, %.1f MB text): %.0f ms\n", pairs,
+                    pairs * kNodesPerPair, text.size() / 1e6, ms);
+        const double again = show(view, resultSet(pairs) + " ");
+        std::printf("full reload of a changed text of the same size: %.0f ms\n", again);
+    }
+
+    {
+        const long before = residentKb();
+        TSynJSONTreeView view;
+        view.resize(800, 600);
+        view.show();
+        QApplication::processEvents();
+        const int pairs = 100'000;
+        std::string text = resultSet(pairs);
+        const double ms = show(view, text);
+        std::printf("full load and expansion, %d pairs: %.0f ms\n", pairs, ms);
+        const long after = residentKb();
+        std::printf("memory per shown pair (tree, document, text held): %.0f bytes\n",
+                    (after - before) * 1024.0 / pairs);
+
+        int next = pairs;
+        double worst = 0, total = 0;
+        constexpr int kRounds = 10;
+        for (int round = 0; round < kRounds; ++round) {
+            std::string grown = extendBy(view.JSONText(), next, 1);
+            ++next;
+            const double t = show(view, std::move(grown));
+            worst = std::max(worst, t);
+            total += t;
+        }
+        std::printf("extension by one pair with %d+ pairs shown: mean %.1f ms, worst %.1f ms\n", pairs,
+                    total / kRounds, worst);
+    }
+    return 0;
+}

@@ -1,0 +1,303 @@
+#include "JsonTreeView.h"
+
+#include "JsonTreeModel.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// Paints column 0 of a row: the indentation of its depth, the expand arrow of an object or
+// array, then the name as usual.
+class JsonTreeDelegate : public QStyledItemDelegate
+{
+public:
+    explicit JsonTreeDelegate(QTreeView* view) : QStyledItemDelegate(view), m_view(view) {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (index.column() != JsonTreeModel::NameColumn) {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyle* style = m_view->style();
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        cell.text.clear();
+        // Selection and hover cover the indentation too.
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &cell, painter, m_view);
+
+        const int indent = m_view->indentation();
+        const int depth = index.data(JsonTreeModel::DepthRole).toInt();
+        const QRect arrow(option.rect.left() + depth * indent, option.rect.top(), indent,
+                          option.rect.height());
+        if (index.data(JsonTreeModel::ExpandableRole).toBool()) {
+            QStyleOption branch;
+            branch.rect = arrow;
+            branch.palette = option.palette;
+            branch.state =
+                QStyle::State_Item | QStyle::State_Children | (option.state & QStyle::State_Enabled);
+            if (index.data(JsonTreeModel::ExpandedRole).toBool())
+                branch.state |= QStyle::State_Open;
+            style->drawPrimitive(QStyle::PE_IndicatorBranch, &branch, painter, m_view);
+        }
+        QStyleOptionViewItem text = option;
+        text.rect.setLeft(arrow.right() + 1);
+        QStyledItemDelegate::paint(painter, text, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() == JsonTreeModel::NameColumn)
+            size.rwidth() += (index.data(JsonTreeModel::DepthRole).toInt() + 1) * m_view->indentation();
+        return size;
+    }
+
+private:
+    QTreeView* m_view;
+};
+
+} // namespace
+
+TSynJSONTreeView::TSynJSONTreeView(QWidget* parent) : QTreeView(parent), m_model(new JsonTreeModel(this))
+{
+    // Uniform heights let the view size a million rows without asking each one.
+    setUniformRowHeights(true);
+    setAlternatingRowColors(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setItemDelegate(new JsonTreeDelegate(this));
+    setModel(m_model);
+    header()->resizeSection(JsonTreeModel::NameColumn, 280);
+    connect(m_model, &JsonTreeModel::documentEdited, this, &TSynJSONTreeView::onDocumentEdited);
+}
+
+TSynJSONTreeView::~TSynJSONTreeView() = default;
+
+void TSynJSONTreeView::setJSONText(const QString& text)
+{
+    setJSONText(text.toStdString());
+}
+
+void TSynJSONTreeView::setJSONText(std::string utf8)
+{
+    if (!m_textStale && utf8 == m_text)
+        return;
+    if (!m_textStale && m_pending == Pending::None && prepareExtension(utf8)) {
+        m_text = std::move(utf8);
+        m_pending = Pending::Extend;
+        return;
+    }
+    m_pendingItems = json::Value();
+    m_pendingDoc = json::Value::parse(utf8);
+    m_rootClosesAtEnd = m_pendingDoc && m_pendingDoc->isArray() && rootArrayEnd(utf8) == utf8.size();
+    m_text = std::move(utf8);
+    m_textStale = false;
+    m_pending = Pending::Replace;
+}
+
+const std::string& TSynJSONTreeView::JSONText() const
+{
+    if (m_textStale) {
+        const json::Value* doc = m_model->document();
+        m_text = doc ? doc->write() : std::string();
+        m_rootClosesAtEnd = doc && doc->isArray();
+        m_textStale = false;
+    }
+    return m_text;
+}
+
+std::size_t TSynJSONTreeView::rootArrayEnd(std::string_view text) noexcept
+{
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    if (i == text.size() || text[i] != '[')
+        return std::string_view::npos;
+    std::size_t depth = 0;
+    bool inString = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            ++depth;
+            break;
+        case ']':
+        case '}':
+            if (--depth == 0)
+                return i + 1;
+            break;
+        default:
+            break;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// The text shown is "[a,b]" and the new one "[a,b,c,d]": the new items are those of "[c,d]".
+// The check is on the text, so items parse exactly as they would in the whole document.
+bool TSynJSONTreeView::prepareExtension(const std::string& text)
+{
+    const json::Value* shown = m_model->document();
+    if (!m_rootClosesAtEnd || !shown || !shown->isArray() || shown->empty())
+        return false;
+    const std::string& old = m_text;
+    const std::size_t keep = old.size() - 1; // all but the closing bracket
+    if (old.empty() || old.back() != ']' || text.size() <= old.size() || text[keep] != ',')
+        return false;
+    if (std::memcmp(text.data(), old.data(), keep) != 0)
+        return false;
+    std::string tail;
+    tail.reserve(text.size() - keep);
+    tail += '[';
+    tail.append(text, keep + 1, std::string::npos);
+    if (rootArrayEnd(tail) != tail.size())
+        return false;
+    std::optional<json::Value> items = json::Value::parse(tail);
+    if (!items || !items->isArray())
+        return false;
+    m_pendingItems = std::move(*items);
+    return true;
+}
+
+void TSynJSONTreeView::LoadJSON()
+{
+    switch (std::exchange(m_pending, Pending::None)) {
+    case Pending::Extend:
+        m_model->appendItems(std::exchange(m_pendingItems, json::Value()));
+        // A rebuild expands every node, so nodes the operator folded open again.
+        if (!m_model->allExpanded())
+            m_model->reload();
+        break;
+    case Pending::Replace:
+        if (m_pendingDoc)
+            m_model->setDocument(std::move(*m_pendingDoc));
+        else
+            m_model->clear();
+        m_pendingDoc.reset();
+        break;
+    case Pending::None:
+        m_model->reload();
+        break;
+    }
+}
+
+int TSynJSONTreeView::arrowRowAt(const QPoint& pos) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || index.column() != JsonTreeModel::NameColumn ||
+        !m_model->isExpandable(index.row()))
+        return -1;
+    const int left = visualRect(index).left() + m_model->depthAt(index.row()) * indentation();
+    return (pos.x() >= left && pos.x() < left + indentation()) ? index.row() : -1;
+}
+
+void TSynJSONTreeView::toggle(int row)
+{
+    m_model->setExpanded(row, !m_model->isExpanded(row));
+}
+
+void TSynJSONTreeView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const int row = arrowRowAt(event->position().toPoint());
+        if (row >= 0) {
+            toggle(row);
+            event->accept();
+            return;
+        }
+    }
+    QTreeView::mousePressEvent(event);
+}
+
+void TSynJSONTreeView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == JsonTreeModel::NameColumn &&
+        m_model->isExpandable(index.row())) {
+        toggle(index.row());
+        event->accept();
+        return;
+    }
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void TSynJSONTreeView::keyPressEvent(QKeyEvent* event)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && state() != EditingState) {
+        const int row = current.row();
+        const bool expanded = m_model->isExpanded(row);
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Right:
+            if (m_model->isExpandable(row) && !expanded) {
+                m_model->setExpanded(row, true);
+                return;
+            }
+            break;
+        case Qt::Key_Minus:
+            if (expanded) {
+                m_model->setExpanded(row, false);
+                return;
+            }
+            break;
+        case Qt::Key_Left:
+            if (expanded) {
+                m_model->setExpanded(row, false);
+                return;
+            }
+            if (current.column() == JsonTreeModel::NameColumn) {
+                const int parent = m_model->parentRow(row);
+                if (parent >= 0)
+                    setCurrentIndex(m_model->index(parent, JsonTreeModel::NameColumn));
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+void TSynJSONTreeView::BeginUpdate()
+{
+    if (m_updateDepth++ == 0)
+        setUpdatesEnabled(false);
+}
+
+void TSynJSONTreeView::EndUpdate()
+{
+    if (m_updateDepth == 0)
+        return;
+    if (--m_updateDepth == 0)
+        setUpdatesEnabled(true);
+}
+
+void TSynJSONTreeView::onDocumentEdited()
+{
+    // An edit of a document about to be replaced is dropped with it; otherwise the text held
+    // no longer describes what is shown.
+    if (m_pending != Pending::Replace)
+        m_textStale = true;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+// The console's JSON tree: a tree view over JsonTreeModel that holds a JSON text and the
+// document parsed from it.
+//
+// Use: setJSONText(text), then LoadJSON() between BeginUpdate() and EndUpdate(). Setting a
+// text parses it only when it differs from the text held; LoadJSON() then shows the document
+// with every node expanded. When the new text is the text shown with further items appended
+// to its root array (a result set that grew), only those items are parsed, and LoadJSON()
+// inserts and expands their rows instead of rebuilding the whole tree; the operator sees the
+// same tree either way.
+//
+// The rows come flat from JsonTreeModel; this view draws the indentation and the expand
+// arrows and handles expanding and collapsing (arrow click, double click on a name, Left,
+// Right, + and -), so the tree view's own expansion stays unused.
+//
+// Values are editable in place (column "Value"); an edit changes the document, and
+// JSONText() then gives the edited document written out.
+
+#include "JsonDocument.h"
+
+#include <QTreeView>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+class JsonTreeModel;
+
+class TSynJSONTreeView : public QTreeView
+{
+    Q_OBJECT
+public:
+    explicit TSynJSONTreeView(QWidget* parent = nullptr);
+    ~TSynJSONTreeView() override;
+
+    void setJSONText(const QString& text);
+    void setJSONText(std::string utf8);
+    // The text held (UTF-8); after an edit in place, the edited document written compactly.
+    const std::string& JSONText() const;
+
+    // Shows the document of the text held, every node expanded.
+    void LoadJSON();
+
+    // Nested; painting resumes at the outermost EndUpdate().
+    void BeginUpdate();
+    void EndUpdate();
+
+    JsonTreeModel* jsonModel() const noexcept { return m_model; }
+
+    // Offset just past the array that opens the text (after leading blanks), or npos when the
+    // text opens no array or never closes it. Public for the tests of the extension check.
+    static std::size_t rootArrayEnd(std::string_view text) noexcept;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    enum class Pending
+    {
+        None,
+        Replace,
+        Extend
+    };
+
+    bool prepareExtension(const std::string& text);
+    // The expandable row whose arrow is at `pos`, else -1.
+    int arrowRowAt(const QPoint& pos) const;
+    void toggle(int row);
+    void onDocumentEdited();
+
+    JsonTreeModel* m_model;
+    mutable std::string m_text;
+    // The edited document differs from m_text until JSONText() writes it out.
+    mutable bool m_textStale = false;
+    // m_text's root array closes at its last character: the condition for appending items.
+    mutable bool m_rootClosesAtEnd = false;
+    Pending m_pending = Pending::None;
+    std::optional<json::Value> m_pendingDoc; // Replace: none when the text is no JSON document
+    json::Value m_pendingItems;              // Extend: the items past the shown ones
+    int m_updateDepth = 0;
+};
