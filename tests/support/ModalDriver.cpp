@@ -115,7 +115,13 @@ void typeInto(QWidget& root, const QString& objectName, const QString& text)
         return;
     }
     w->setFocus();
-    QTest::keyClicks(w, text);
+    for (QChar c : text) {
+        // QTest maps only ASCII to key codes; other characters arrive as text, as from an IME.
+        if (c.unicode() < 128)
+            QTest::keyClick(w, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
 }
 
 void pressKey(QWidget& root, const QString& objectName, Qt::Key key)
