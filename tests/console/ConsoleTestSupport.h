@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QLibrary>
 #include <QMessageBox>
@@ -123,9 +125,24 @@ private:
     std::vector<ShownBox> FBoxes;
 };
 
+// Runs the event loop until `done` holds (checked every few milliseconds) or the time is up.
+// Unlike QTest::qWaitFor, it never sleeps while events are pending, so steps handed over
+// from the engine's threads run as soon as they arrive.
 inline bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    return QTest::qWaitFor(done, timeoutMs);
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > timeoutMs)
+            loop.quit();
+    });
+    poll.start(2);
+    loop.exec();
+    return done();
 }
 
 inline QStringList OutputLines(const TfrmInnerView& view)
