@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#ifdef __linux__
+#include <malloc.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -58,12 +61,18 @@ std::string extendBy(const std::string& set, int from, int count)
     return s;
 }
 
+// Resident memory in KiB after handing freed heap back; -1 where it cannot be read.
 long residentKb()
 {
+#ifdef __linux__
+    malloc_trim(0);
     std::ifstream statm("/proc/self/statm");
     long size = 0, resident = 0;
     statm >> size >> resident;
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
+#else
+    return -1;
+#endif
 }
 
 // What ShowJSONTree does, then the layout and paint that follow before the operator sees it.
@@ -100,18 +109,20 @@ int main(int argc, char** argv)
     }
 
     {
-        const long before = residentKb();
         TSynJSONTreeView view;
         view.resize(800, 600);
         view.show();
         QApplication::processEvents();
         const int pairs = 100'000;
         std::string text = resultSet(pairs);
-        const double ms = show(view, text);
-        std::printf("full load and expansion, %d pairs: %.0f ms\n", pairs, ms);
+        const long before = residentKb();
+        const double ms = show(view, std::move(text));
+        std::printf("full load and expansion, %d pairs (%d nodes): %.0f ms\n", pairs, pairs * kNodesPerPair,
+                    ms);
         const long after = residentKb();
-        std::printf("memory per shown pair (tree, document, text held): %.0f bytes\n",
-                    (after - before) * 1024.0 / pairs);
+        if (before >= 0)
+            std::printf("memory per shown pair (document, rows, view's layout, text held): %.0f bytes\n",
+                        (after - before) * 1024.0 / pairs);
 
         int next = pairs;
         double worst = 0, total = 0;

@@ -161,8 +161,10 @@ bool TSynJSONTreeView::prepareExtension(const std::string& text)
     if (!m_rootClosesAtEnd || !shown || !shown->isArray() || shown->empty())
         return false;
     const std::string& old = m_text;
+    if (old.empty() || old.back() != ']' || text.size() <= old.size())
+        return false;
     const std::size_t keep = old.size() - 1; // all but the closing bracket
-    if (old.empty() || old.back() != ']' || text.size() <= old.size() || text[keep] != ',')
+    if (text[keep] != ',')
         return false;
     if (std::memcmp(text.data(), old.data(), keep) != 0)
         return false;

@@ -1,5 +1,6 @@
 #include "JsonTreeModel.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -64,6 +65,7 @@ TEST(JsonTreeModel, ShowsNamesValuesAndCountsWithEveryNodeExpanded)
 TEST(JsonTreeModel, CollapsingHidesDescendantsAndExpandingRestoresThem)
 {
     JsonTreeModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
     m.setDocument(parsed(R"({"A":{"B":{"c":1},"d":2},"e":3})"));
     const std::vector<std::string> full = dump(m);
     ASSERT_EQ(full.size(), 6u);
@@ -90,6 +92,7 @@ TEST(JsonTreeModel, AppendedItemsShowAsAWholeDocumentWould)
 {
     std::string whole = "[";
     JsonTreeModel grown;
+    QAbstractItemModelTester tester(&grown, QAbstractItemModelTester::FailureReportingMode::Fatal);
     grown.setDocument(parsed("[]"));
     for (int i = 0; i < 40; ++i) {
         const std::string item =
