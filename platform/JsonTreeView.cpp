@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -64,58 +65,9 @@ private:
     QTreeView* m_view;
 };
 
-} // namespace
-
-TSynJSONTreeView::TSynJSONTreeView(QWidget* parent) : QTreeView(parent), m_model(new JsonTreeModel(this))
-{
-    // Uniform heights let the view size a million rows without asking each one.
-    setUniformRowHeights(true);
-    setAlternatingRowColors(true);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    setExpandsOnDoubleClick(false);
-    setItemDelegate(new JsonTreeDelegate(this));
-    setModel(m_model);
-    header()->resizeSection(JsonTreeModel::NameColumn, 280);
-    connect(m_model, &JsonTreeModel::documentEdited, this, &TSynJSONTreeView::onDocumentEdited);
-}
-
-TSynJSONTreeView::~TSynJSONTreeView() = default;
-
-void TSynJSONTreeView::setJSONText(const QString& text)
-{
-    setJSONText(text.toStdString());
-}
-
-void TSynJSONTreeView::setJSONText(std::string utf8)
-{
-    if (!m_textStale && utf8 == m_text)
-        return;
-    if (!m_textStale && m_pending == Pending::None && prepareExtension(utf8)) {
-        m_text = std::move(utf8);
-        m_pending = Pending::Extend;
-        return;
-    }
-    m_pendingItems = json::Value();
-    m_pendingDoc = json::Value::parse(utf8);
-    m_rootClosesAtEnd = m_pendingDoc && m_pendingDoc->isArray() && rootArrayEnd(utf8) == utf8.size();
-    m_text = std::move(utf8);
-    m_textStale = false;
-    m_pending = Pending::Replace;
-}
-
-const std::string& TSynJSONTreeView::JSONText() const
-{
-    if (m_textStale) {
-        const json::Value* doc = m_model->document();
-        m_text = doc ? doc->write() : std::string();
-        m_rootClosesAtEnd = doc && doc->isArray();
-        m_textStale = false;
-    }
-    return m_text;
-}
-
-std::size_t TSynJSONTreeView::rootArrayEnd(std::string_view text) noexcept
+// Offset just past the array that opens the text (after leading blanks), or npos when the
+// text opens no array or never closes it.
+std::size_t rootArrayEnd(std::string_view text) noexcept
 {
     std::size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
@@ -153,6 +105,58 @@ std::size_t TSynJSONTreeView::rootArrayEnd(std::string_view text) noexcept
     return std::string_view::npos;
 }
 
+} // namespace
+
+TSynJSONTreeView::TSynJSONTreeView(QWidget* parent) : QTreeView(parent), m_model(new JsonTreeModel(this))
+{
+    // Uniform heights let the view size a million rows without asking each one.
+    setUniformRowHeights(true);
+    setAlternatingRowColors(true);
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setExpandsOnDoubleClick(false);
+    setItemDelegate(new JsonTreeDelegate(this));
+    setModel(m_model);
+    header()->resizeSection(JsonTreeModel::NameColumn, 280);
+    connect(m_model, &JsonTreeModel::documentEdited, this, &TSynJSONTreeView::onDocumentEdited);
+}
+
+TSynJSONTreeView::~TSynJSONTreeView() = default;
+
+void TSynJSONTreeView::setJSONText(const QString& text)
+{
+    setJSONText(text.toStdString());
+}
+
+void TSynJSONTreeView::setJSONText(std::string utf8)
+{
+    if (!m_textStale && utf8 == m_text)
+        return;
+    if (!m_textStale && m_pending == Pending::None && prepareExtension(utf8)) {
+        m_text = std::move(utf8);
+        m_pending = Pending::Extend;
+        return;
+    }
+    m_pendingItems = json::Value();
+    m_editedBeforeExtension = false;
+    m_pendingDoc = json::Value::parse(utf8);
+    m_rootClosesAtEnd = m_pendingDoc && m_pendingDoc->isArray() && rootArrayEnd(utf8) == utf8.size();
+    m_text = std::move(utf8);
+    m_textStale = false;
+    m_pending = Pending::Replace;
+}
+
+const std::string& TSynJSONTreeView::JSONText() const
+{
+    if (m_textStale) {
+        const json::Value* doc = m_model->document();
+        m_text = doc ? doc->write() : std::string();
+        m_rootClosesAtEnd = doc && doc->isArray();
+        m_textStale = false;
+    }
+    return m_text;
+}
+
 // The text shown is "[a,b]" and the new one "[a,b,c,d]": the new items are those of "[c,d]".
 // The check is on the text, so items parse exactly as they would in the whole document.
 bool TSynJSONTreeView::prepareExtension(const std::string& text)
@@ -186,6 +190,7 @@ void TSynJSONTreeView::LoadJSON()
     switch (std::exchange(m_pending, Pending::None)) {
     case Pending::Extend:
         m_model->appendItems(std::exchange(m_pendingItems, json::Value()));
+        m_textStale = std::exchange(m_editedBeforeExtension, false);
         // A rebuild expands every node, so nodes the operator folded open again.
         if (!m_model->allExpanded())
             m_model->reload();
@@ -298,8 +303,10 @@ void TSynJSONTreeView::EndUpdate()
 
 void TSynJSONTreeView::onDocumentEdited()
 {
-    // An edit of a document about to be replaced is dropped with it; otherwise the text held
-    // no longer describes what is shown.
-    if (m_pending != Pending::Replace)
+    // An edit of a document about to be replaced is dropped with it; one about to be extended
+    // makes the text stale once the items are in.
+    if (m_pending == Pending::None)
         m_textStale = true;
+    else if (m_pending == Pending::Extend)
+        m_editedBeforeExtension = true;
 }

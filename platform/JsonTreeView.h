@@ -23,7 +23,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 class JsonTreeModel;
 
@@ -36,6 +35,7 @@ public:
 
     void setJSONText(const QString& text);
     void setJSONText(std::string utf8);
+    void setJSONText(const char* utf8) { setJSONText(std::string(utf8 ? utf8 : "")); }
     // The text held (UTF-8); after an edit in place, the edited document written compactly.
     const std::string& JSONText() const;
 
@@ -47,10 +47,6 @@ public:
     void EndUpdate();
 
     JsonTreeModel* jsonModel() const noexcept { return m_model; }
-
-    // Offset just past the array that opens the text (after leading blanks), or npos when the
-    // text opens no array or never closes it. Public for the tests of the extension check.
-    static std::size_t rootArrayEnd(std::string_view text) noexcept;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -80,5 +76,6 @@ private:
     Pending m_pending = Pending::None;
     std::optional<json::Value> m_pendingDoc; // Replace: none when the text is no JSON document
     json::Value m_pendingItems;              // Extend: the items past the shown ones
+    bool m_editedBeforeExtension = false;
     int m_updateDepth = 0;
 };

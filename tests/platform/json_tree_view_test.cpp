@@ -164,6 +164,12 @@ TEST_F(JsonTreeViewTest, EditInPlaceChangesTheValue)
     // The result set shown again replaces the edited document.
     show(view, text);
     EXPECT_EQ(model().index(3, JsonTreeModel::ValueColumn).data().toString(), QStringLiteral("OK"));
+
+    // An edit between a grown text and its load survives the appended items.
+    view.setJSONText(R"([{"Output":{"Message":"OK","Code":1}},2])");
+    model().setData(message, "x");
+    view.LoadJSON();
+    EXPECT_EQ(view.JSONText(), R"([{"Output":{"Message":"x","Code":1}},2])");
 }
 
 TEST_F(JsonTreeViewTest, ArrowsDoubleClicksAndKeysFoldNodes)
