@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMainWindow>
 #include <QPointer>
 #include <QPushButton>
 
@@ -67,8 +66,9 @@ QWidget* TCallbackViewFrame::mainForm()
 {
     if (QWidget* form = mainFormSlot())
         return form;
+    // The console has one plain top-level window besides its dialogs: that is the main window.
     for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<QMainWindow*>(w))
+        if (w->windowType() == Qt::Window && w->isVisible())
             return w;
     }
     return nullptr;

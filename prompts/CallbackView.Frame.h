@@ -47,7 +47,8 @@ public:
     // already showing, as a re-entered request would otherwise nest a second loop on it.
     int ShowModal();
 
-    // The window prompts centre over. Without one, the first top-level QMainWindow serves.
+    // The window prompts centre over. Without one set, the visible top-level window that is
+    // not a dialog serves.
     static void setMainForm(QWidget* mainForm);
     static QWidget* mainForm();
 
