@@ -4,6 +4,7 @@
 #include "ufrmInnerView.h"
 
 #include "DebugOutput.h"
+#include "ThreadQueue.h"
 #include "Velmor30Engine.h"
 #include "uSettings.h"
 
@@ -114,7 +115,7 @@ void TfrmInnerView::SkarnRunStatusChangedEvent(std::int32_t /*aFirst*/, std::int
     TGateEntry entry(FGate);
     if (!entry.Entered())
         return;
-    QCoreApplication::postEvent(this, new TEngineMessage(WM_ENGINE_STATUS_CHANGED, aValue1, aValue2));
+    FThreadQueue->Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, aValue1, aValue2));
 }
 
 void TfrmInnerView::SkarnRunCriticalErrorEvent(ISkarnManager* aSender, std::int32_t aCode)
@@ -127,7 +128,7 @@ void TfrmInnerView::SkarnRunCriticalErrorEvent(ISkarnManager* aSender, std::int3
         OutputDebugLine(QStringLiteral("SkarnRunCriticalError!! Same Interface Pointer:[%1]").arg(code));
     else
         OutputDebugLine(QStringLiteral("SkarnRunCriticalError!! not Same Interface Pointer!:[%1]").arg(code));
-    QCoreApplication::postEvent(this, new TEngineMessage(WM_ENGINE_CRITICAL_ERROR, 0, 0));
+    FThreadQueue->Post(new TEngineMessage(WM_ENGINE_CRITICAL_ERROR, 0, 0));
 }
 
 void TfrmInnerView::SkarnRunStatusChanged(const TEngineMessage& Msg)

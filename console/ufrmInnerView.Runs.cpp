@@ -132,14 +132,14 @@ void TfrmInnerView::SkarnRunCompletedEvent(std::int32_t /*aFirst*/, const char16
         record->aOutputCopy =
             (aOutput != nullptr ? QString::fromUtf16(aOutput) : QString()) + QLatin1Char(' ');
         if (FQueueInputList->Count() == 0) {
-            QueueOnMainThread(this, [record] { record->CompleteRun(); });
+            FThreadQueue->Queue([record] { record->CompleteRun(); });
         } else {
             FQueueInput->Enqueue(record->aInput, INFINITE);
             FQueueOutput->Enqueue(record->aOutputCopy, INFINITE);
             // Only a closed queue (the view is going) gives no next input.
             if (FQueueInputList->Dequeue(record->aInput, INFINITE) != wrSignaled)
                 return;
-            QueueOnMainThread(this, [record] { record->RunNextInput(); });
+            FThreadQueue->Queue([record] { record->RunNextInput(); });
         }
     } catch (...) {
         OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except 1"));
@@ -223,7 +223,7 @@ void TfrmInnerView::ParseRunResult(const QString& aOutput, const json::Value* aP
     FCallBackModule = textAt("Module");
     FCallBackClass = textAt("Class");
     if (const std::int32_t code = CallBackKindOf(FCallBackAPI))
-        QCoreApplication::postEvent(this, new TEngineMessage(WM_ENGINE_CALLBACK, 0, code));
+        FThreadQueue->Post(new TEngineMessage(WM_ENGINE_CALLBACK, 0, code));
 }
 
 void TfrmInnerView::ShowJSONTree(const std::string& aJSON)

@@ -100,7 +100,7 @@ template <class Body> void TfrmInnerView::Guarded(Body&& body)
     RunGuarded(std::forward<Body>(body), this);
 }
 
-TfrmInnerView::TfrmInnerView(QWidget* AOwner) : QWidget(AOwner)
+TfrmInnerView::TfrmInnerView(QWidget* AOwner) : QWidget(AOwner), FThreadQueue(new TThreadQueue(this))
 {
     CreateControls();
     // A failure in the creation is shown, and the view is created all the same.

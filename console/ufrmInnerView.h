@@ -29,6 +29,7 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class TStopWatch;
+class TThreadQueue;
 class TSynJSONTreeView;
 class TVelmor30Settings;
 
@@ -228,4 +229,6 @@ private:
     QString FCallBackClass;
 
     TCallbackGate FGate;
+    // Steps and messages from the engine's threads to the user-interface thread.
+    TThreadQueue* FThreadQueue = nullptr;
 };

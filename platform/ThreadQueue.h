@@ -2,14 +2,51 @@
 
 #include <QObject>
 
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 
-// Hands a step to the user-interface thread. On that thread the step runs at once, inside
-// the call; on any other thread it is queued behind what is already pending for the
-// context object and the caller does not wait. Steps still pending when the context object
-// is destroyed are dropped with it. The caller must guarantee that the context object is
-// alive during the call itself.
-void QueueOnMainThread(QObject* context, std::function<void()> step);
+class QEvent;
 
 // True on the thread that runs the application's event loop.
 bool IsMainThread();
+
+// Hands steps and messages from any thread to the user-interface thread, on behalf of one
+// context object whose child it becomes. On the user-interface thread a step runs at once,
+// inside the call, and a message is posted to the context. From any other thread both are
+// queued in order behind what is already pending, and the caller never waits. Whatever is
+// still pending when the context is destroyed is dropped with it; a caller on another
+// thread must make sure the context is alive during its call.
+//
+// The hand-over goes through a lock of our own rather than through the payload of a Qt
+// queued call, so that every piece of data passed between the threads is ordered by a
+// lock a race detector can see.
+class TThreadQueue : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Create it on the user-interface thread.
+    explicit TThreadQueue(QObject* context);
+    ~TThreadQueue() override;
+
+    void Queue(std::function<void()> step);
+    // Takes ownership of the event; the context receives it as a posted event.
+    void Post(QEvent* event);
+
+private:
+    struct Item
+    {
+        std::function<void()> step;
+        std::unique_ptr<QEvent> event;
+    };
+
+    void Enqueue(Item item);
+    Q_INVOKABLE void RunPending();
+
+    QObject* FContext;
+    std::mutex FLock;
+    std::deque<Item> FPending;
+    bool FWakePosted = false;
+};
