@@ -7,10 +7,12 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 #ifdef __linux__
 #include <malloc.h>
 #include <unistd.h>
@@ -75,16 +77,22 @@ long residentKb()
 #endif
 }
 
-// What ShowJSONTree does, then the layout and paint that follow before the operator sees it.
-double show(TSynJSONTreeView& view, std::string text)
+struct Timing
+{
+    double call;  // what ShowJSONTree spends
+    double total; // with the layout and paint that follow before the operator sees it
+};
+
+Timing show(TSynJSONTreeView& view, std::string text)
 {
     const auto start = Clock::now();
     view.setJSONText(std::move(text));
     view.BeginUpdate();
     view.LoadJSON();
     view.EndUpdate();
+    const double call = msSince(start);
     QApplication::processEvents();
-    return msSince(start);
+    return {call, msSince(start)};
 }
 
 } // namespace
@@ -101,11 +109,11 @@ int main(int argc, char** argv)
         QApplication::processEvents();
         const int pairs = 1'000'000 / kNodesPerPair + 1;
         std::string text = resultSet(pairs);
-        const double ms = show(view, text);
+        const Timing first = show(view, text);
         std::printf("full load and expansion, %d pairs (%d nodes, %.1f MB text): %.0f ms\n", pairs,
-                    pairs * kNodesPerPair, text.size() / 1e6, ms);
-        const double again = show(view, resultSet(pairs) + " ");
-        std::printf("full reload of a changed text of the same size: %.0f ms\n", again);
+                    pairs * kNodesPerPair, text.size() / 1e6, first.total);
+        const Timing again = show(view, resultSet(pairs) + " ");
+        std::printf("full reload of a changed text of the same size: %.0f ms\n", again.total);
     }
 
     {
@@ -116,26 +124,28 @@ int main(int argc, char** argv)
         const int pairs = 100'000;
         std::string text = resultSet(pairs);
         const long before = residentKb();
-        const double ms = show(view, std::move(text));
+        const Timing load = show(view, std::move(text));
         std::printf("full load and expansion, %d pairs (%d nodes): %.0f ms\n", pairs, pairs * kNodesPerPair,
-                    ms);
+                    load.total);
         const long after = residentKb();
         if (before >= 0)
             std::printf("memory per shown pair (document, rows, view's layout, text held): %.0f bytes\n",
                         (after - before) * 1024.0 / pairs);
 
-        int next = pairs;
-        double worst = 0, total = 0;
-        constexpr int kRounds = 10;
+        constexpr int kRounds = 21;
+        std::vector<double> totals, calls;
         for (int round = 0; round < kRounds; ++round) {
-            std::string grown = extendBy(view.JSONText(), next, 1);
-            ++next;
-            const double t = show(view, std::move(grown));
-            worst = std::max(worst, t);
-            total += t;
+            std::string grown = extendBy(view.JSONText(), pairs + round, 1);
+            const Timing t = show(view, std::move(grown));
+            totals.push_back(t.total);
+            calls.push_back(t.call);
         }
-        std::printf("extension by one pair with %d+ pairs shown: mean %.1f ms, worst %.1f ms\n", pairs,
-                    total / kRounds, worst);
+        std::sort(totals.begin(), totals.end());
+        std::sort(calls.begin(), calls.end());
+        std::printf(
+            "extension by one pair with %d+ pairs shown: median %.1f ms (ShowJSONTree itself %.1f ms), "
+            "worst %.1f ms\n",
+            pairs, totals[kRounds / 2], calls[kRounds / 2], totals.back());
     }
     return 0;
 }
