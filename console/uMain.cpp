@@ -4,6 +4,7 @@
 #include "IniFiles.h"
 #include "ufrmInnerView.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -126,8 +127,14 @@ void TfrmMain::FormCreate(QObject* /*Sender*/)
     const QString server =
         ini->ReadString(QStringLiteral("Settings"), QStringLiteral("UpdateServer"), QString());
     FUpdateServerList->insert(0, QStringLiteral("UpdateServer=") + server);
-    for (const QString& line : *FUpdateServerList)
+    int widest = 0;
+    for (const QString& line : *FUpdateServerList) {
         ComboBox1->addItem(EntryText(line));
+        ComboBox1->setItemData(ComboBox1->count() - 1, EntryText(line), Qt::ToolTipRole);
+        widest = std::max(widest, ComboBox1->fontMetrics().horizontalAdvance(EntryText(line)));
+    }
+    // The box is narrow; its list opens wide enough to read whole server addresses.
+    ComboBox1->view()->setMinimumWidth(widest + 40);
     ComboBox1->setCurrentIndex(0);
 }
 
