@@ -396,8 +396,6 @@ bool TfrmInnerView::event(QEvent* e)
     return true;
 }
 
-void TfrmInnerView::CallBackProc(const TEngineMessage& /*Msg*/) {}
-
 void TfrmInnerView::AppendOutputLine(const QString& aLine)
 {
     memOutput->appendPlainText(aLine);

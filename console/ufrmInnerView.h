@@ -143,7 +143,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
-    // WM_ENGINE_CALLBACK: the request handler; the base view only receives the message.
+    // WM_ENGINE_CALLBACK: opens the prompt of the request and sends the answer back as a
+    // follow-up run. Virtual so that tests can record the messages instead.
     virtual void CallBackProc(const TEngineMessage& Msg);
     void SkarnRunStatusChanged(const TEngineMessage& Msg);
     void SkarnRunCriticalError(const TEngineMessage& Msg);
@@ -174,6 +175,16 @@ private:
     void ParseRunResult(const QString& aOutput, const json::Value* aParsed, QString& aLines);
     void ShowJSONTree(const std::string& aJSON);
     void AppendOutputLine(const QString& aLine);
+    // One request as it arrived: its kind and the request text of that moment.
+    struct TCallBackRequest
+    {
+        std::int32_t Code = 0;
+        QString Req;
+    };
+    // Opens the request's prompt and sends a confirmed answer as a follow-up run.
+    void AnswerRequest(const TCallBackRequest& aRequest);
+    // Answers the requests held back while their prompt was open, in arrival order.
+    static void AnswerHeldRequests();
     void EditPasteExecute();
     void EditClearExecute();
     // Runs a handler's body; an exception ends it in the default error dialog.
