@@ -1,8 +1,6 @@
 #include "Base64.h"
 
-namespace {
-
-int DigitOf(char16_t c)
+int Base64DigitOf(char16_t c)
 {
     if (c >= u'A' && c <= u'Z')
         return c - u'A';
@@ -14,37 +12,44 @@ int DigitOf(char16_t c)
         return 62;
     if (c == u'/')
         return 63;
+    if (c == u'=')
+        return 64;
     return -1;
 }
 
-} // namespace
+int Base64DecodeGroup(const int (&digits)[4], unsigned char (&out)[3])
+{
+    unsigned value = 0;
+    for (const int d : digits)
+        value = (value << 6) | static_cast<unsigned>(d == 64 ? 0 : d);
+    int pads = 0;
+    while (pads < 4 && digits[3 - pads] == 64)
+        ++pads;
+    for (int i = 0; i < 3; ++i)
+        out[i] = static_cast<unsigned char>(value >> (16 - 8 * i));
+    return pads == 0 ? 3 : pads == 1 ? 2 : pads == 2 ? 1 : 0;
+}
 
 QString Base64Decode(const QString& text)
 {
     QString result;
     result.reserve(text.size() / 4 * 3);
-    char16_t group[4];
+    int group[4];
     int count = 0;
     const auto flush = [&] {
-        unsigned value = 0;
-        for (const char16_t c : group)
-            value = (value << 6) | (c == u'=' ? 0u : static_cast<unsigned>(DigitOf(c)));
-        // Only trailing pads drop bytes; a "=" followed by a digit counts as zero and its byte stays.
-        int pads = 0;
-        while (pads < 4 && group[3 - pads] == u'=')
-            ++pads;
-        const int bytes = pads == 0 ? 3 : pads == 1 ? 2 : pads == 2 ? 1 : 0;
-        for (int i = 0; i < bytes; ++i)
-            result.append(QChar(static_cast<char16_t>((value >> (16 - 8 * i)) & 0xFF)));
+        unsigned char bytes[3];
+        const int keep = Base64DecodeGroup(group, bytes);
+        for (int i = 0; i < keep; ++i)
+            result.append(QChar(static_cast<char16_t>(bytes[i])));
         count = 0;
     };
     for (const QChar ch : text) {
         if (count == 4)
             flush();
-        const char16_t c = ch.unicode();
-        if (c != u'=' && DigitOf(c) < 0)
+        const int d = Base64DigitOf(ch.unicode());
+        if (d < 0)
             return text;
-        group[count++] = c;
+        group[count++] = d;
     }
     if (count == 4)
         flush();
