@@ -2,13 +2,9 @@
 
 // Shows a raster CAPTCHA image from the request and asks for the characters it shows.
 
-#include "CallbackView.Frame.h"
+#include "CallbackView.ImageFrame.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-
-class TfrmCAPTCHA : public TCallbackViewFrame
+class TfrmCAPTCHA : public TImagePromptFrame
 {
     Q_OBJECT
 public:
@@ -20,21 +16,10 @@ public:
     // recognised but cannot be read raises images::ImageError.
     void init(const QString& input);
 
-    QString ImgData() const { return FImgData; }
-    void setImgData(const QString& value) { FImgData = value; }
-    QString resData() const { return FresData; }
-    void setResData(const QString& value) { FresData = value; }
-
-    void Button1Click() override;
-
     QLabel* Image1; // the image at its own size from the top-left corner, clipped
     QGroupBox* GroupBox1;
     QLabel* Label1;
     QLineEdit* edtCaptcha;
-
-private:
-    QString FImgData;
-    QString FresData;
 };
 
 extern TfrmCAPTCHA* frmCAPTCHA;

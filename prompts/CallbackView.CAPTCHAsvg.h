@@ -2,14 +2,11 @@
 
 // Shows an SVG CAPTCHA from the request and asks for the characters it shows.
 
-#include "CallbackView.Frame.h"
+#include "CallbackView.ImageFrame.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class SvgView;
 
-class TfrmCAPTCHAsvg : public TCallbackViewFrame
+class TfrmCAPTCHAsvg : public TImagePromptFrame
 {
     Q_OBJECT
 public:
@@ -21,21 +18,10 @@ public:
     // that cannot be drawn shows its error in the drawing area.
     void init(const QString& input);
 
-    QString ImgData() const { return FImgData; }
-    void setImgData(const QString& value) { FImgData = value; }
-    QString resData() const { return FresData; }
-    void setResData(const QString& value) { FresData = value; }
-
-    void Button1Click() override;
-
     SvgView* SVG2Image1;
     QGroupBox* GroupBox1;
     QLabel* Label1;
     QLineEdit* edtCaptcha;
-
-private:
-    QString FImgData;
-    QString FresData;
 };
 
 extern TfrmCAPTCHAsvg* frmCAPTCHAsvg;

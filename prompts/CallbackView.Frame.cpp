@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 
@@ -136,6 +139,35 @@ void TCallbackViewFrame::place()
     move(outer.left() + (outer.width() - own.width()) / 2, outer.top() + (outer.height() - own.height()) / 2);
 }
 
+namespace PromptWidgets {
+
+QGroupBox* groupBox(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* box = new QGroupBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
+QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(pos);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(geometry);
+    return edit;
+}
+
+} // namespace PromptWidgets
+
 namespace PromptData {
 
 QString valueText(const json::Value* value)
@@ -145,6 +177,12 @@ QString valueText(const json::Value* value)
     if (value->isContainer())
         return json::toQString(value->write());
     return json::toQString(value->text());
+}
+
+QString reqText(const QString& input)
+{
+    const std::optional<json::Value> doc = json::parse(input);
+    return valueText(doc ? doc->find("req") : nullptr);
 }
 
 void fillParallelLists(const QString& input, const char* visibleMember, QComboBox* visible, QComboBox* hidden)

@@ -8,12 +8,16 @@
 #include <QDialog>
 #include <QPoint>
 #include <QPushButton>
+#include <QRect>
 #include <QSize>
 
 #include <initializer_list>
 #include <optional>
 
 class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
 
 namespace json {
 class Value;
@@ -79,12 +83,27 @@ private:
     TPromptPlacement m_placement;
 };
 
+// The prompts' controls, named and placed at fixed positions.
+namespace PromptWidgets {
+
+QGroupBox* groupBox(QWidget* parent, const char* name, const QRect& geometry);
+
+// A label sized to its text, its top-left corner at `pos`.
+QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text = QString());
+
+QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry);
+
+} // namespace PromptWidgets
+
 // Reading request texts, shared by the prompts.
 namespace PromptData {
 
 // A shown text: a string unchanged, a number in decimal, an object or array as compact JSON
 // (empty ones included); a missing value or JSON null gives the empty text.
 QString valueText(const json::Value* value);
+
+// Member "req" of the request as valueText shows it; empty when the input is not JSON or has none.
+QString reqText(const QString& input);
 
 // Fills two parallel lists from "req" (an array, or an object read by its member values):
 // entry i of `visible` is member `visibleMember` of element i, entry i of `hidden` its

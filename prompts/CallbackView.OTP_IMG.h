@@ -3,13 +3,9 @@
 // Shows the two-dimensional code of a token image and asks for the transaction number the
 // operator's token reads from it.
 
-#include "CallbackView.Frame.h"
+#include "CallbackView.ImageFrame.h"
 
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-
-class TfrmOTP_IMG : public TCallbackViewFrame
+class TfrmOTP_IMG : public TImagePromptFrame
 {
     Q_OBJECT
 public:
@@ -21,22 +17,11 @@ public:
     // these but cannot be read raises images::ImageError.
     void init(const QString& input);
 
-    QString ImgData() const { return FImgData; }
-    void setImgData(const QString& value) { FImgData = value; }
-    QString resData() const { return FresData; }
-    void setResData(const QString& value) { FresData = value; }
-
-    void Button1Click() override;
-
     QGroupBox* GroupBox1;
     QLabel* Label1;
     QLabel* Label2;
     QLabel* Image1; // top-left corner fixed, sized to the image
     QLineEdit* edtRes;
-
-private:
-    QString FImgData;
-    QString FresData;
 };
 
 extern TfrmOTP_IMG* frmOTP_IMG;
