@@ -13,18 +13,10 @@ TfrmEmailURL::TfrmEmailURL(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmEmailURL"));
 
-    GroupBox2 = new QGroupBox(this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(16, 16, 393, 57);
-
-    Label1 = new QLabel(QStringLiteral("Email URL을 입력해주세요"), GroupBox2);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(14, 21);
-    Label1->adjustSize();
-
-    edtResult = new QLineEdit(GroupBox2);
-    edtResult->setObjectName(QStringLiteral("edtResult"));
-    edtResult->setGeometry(199, 18, 179, 21);
+    GroupBox2 = PromptWidgets::groupBox(this, "GroupBox2", QRect(16, 16, 393, 57));
+    Label1 =
+        PromptWidgets::label(GroupBox2, "Label1", QPoint(14, 21), QStringLiteral("Email URL을 입력해주세요"));
+    edtResult = PromptWidgets::lineEdit(GroupBox2, "edtResult", QRect(199, 18, 179, 21));
 
     setTabOrderList({edtResult, Button1, Button2});
 }

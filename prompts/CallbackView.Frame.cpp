@@ -166,6 +166,14 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry)
     return edit;
 }
 
+QComboBox* comboBox(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QString::fromLatin1(name));
+    box->setGeometry(geometry);
+    return box;
+}
+
 } // namespace PromptWidgets
 
 namespace PromptData {

@@ -93,6 +93,8 @@ QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text
 
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry);
 
+QComboBox* comboBox(QWidget* parent, const char* name, const QRect& geometry);
+
 } // namespace PromptWidgets
 
 // Reading request texts, shared by the prompts.

@@ -13,24 +13,13 @@ TfrmLIST_SELECTION::TfrmLIST_SELECTION(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmLIST_SELECTION"));
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(16, 16, 569, 105);
-
-    Label1 = new QLabel(QStringLiteral("Option"), GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(16, 50);
-    Label1->adjustSize();
-
-    cbOption = new QComboBox(GroupBox1);
-    cbOption->setObjectName(QStringLiteral("cbOption"));
-    cbOption->setGeometry(80, 47, 473, 21);
+    GroupBox1 = PromptWidgets::groupBox(this, "GroupBox1", QRect(16, 16, 569, 105));
+    Label1 = PromptWidgets::label(GroupBox1, "Label1", QPoint(16, 50), QStringLiteral("Option"));
+    cbOption = PromptWidgets::comboBox(GroupBox1, "cbOption", QRect(80, 47, 473, 21));
     // activated, not currentIndexChanged: a selection made by init must not run the handler.
     connect(cbOption, &QComboBox::activated, this, [this] { cbOptionChange(); });
 
-    cbHidden = new QComboBox(GroupBox1);
-    cbHidden->setObjectName(QStringLiteral("cbHidden"));
-    cbHidden->setGeometry(80, 74, 473, 21);
+    cbHidden = PromptWidgets::comboBox(GroupBox1, "cbHidden", QRect(80, 74, 473, 21));
     cbHidden->setVisible(false);
 
     setTabOrderList({cbOption, Button1, Button2});

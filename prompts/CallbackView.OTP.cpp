@@ -10,15 +10,6 @@ TfrmOTP* frmOTP = nullptr;
 
 namespace {
 
-QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QString& text = QString())
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
 void showText(QLabel* label, const QString& text)
 {
     label->setText(text);
@@ -42,19 +33,16 @@ TfrmOTP::TfrmOTP(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmOTP"));
 
-    GroupBox2 = new QGroupBox(this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(16, 16, 393, 96);
+    GroupBox2 = PromptWidgets::groupBox(this, "GroupBox2", QRect(16, 16, 393, 96));
 
-    Label2 = makeLabel(GroupBox2, "Label2", 15, 13);
-    Label3 = makeLabel(GroupBox2, "Label3", 199, 13);
-    Label4 = makeLabel(GroupBox2, "Label4", 15, 32);
-    Label5 = makeLabel(GroupBox2, "Label5", 199, 32);
-    Label1 = makeLabel(GroupBox2, "Label1", 14, 53, QStringLiteral("OTP 기기에 표시된 값을 입력하세요."));
+    Label2 = PromptWidgets::label(GroupBox2, "Label2", QPoint(15, 13));
+    Label3 = PromptWidgets::label(GroupBox2, "Label3", QPoint(199, 13));
+    Label4 = PromptWidgets::label(GroupBox2, "Label4", QPoint(15, 32));
+    Label5 = PromptWidgets::label(GroupBox2, "Label5", QPoint(199, 32));
+    Label1 = PromptWidgets::label(GroupBox2, "Label1", QPoint(14, 53),
+                                  QStringLiteral("OTP 기기에 표시된 값을 입력하세요."));
 
-    edtResult = new QLineEdit(GroupBox2);
-    edtResult->setObjectName(QStringLiteral("edtResult"));
-    edtResult->setGeometry(199, 50, 179, 21);
+    edtResult = PromptWidgets::lineEdit(GroupBox2, "edtResult", QRect(199, 50, 179, 21));
 
     setTabOrderList({edtResult, Button1, Button2});
 }

@@ -49,14 +49,9 @@ TfrmOTP_CARD::TfrmOTP_CARD(QWidget* parent)
     content->resize(0, 0);
     sbContent->setWidget(content);
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(16, 14, 600, 65);
-
-    Label1 = new QLabel(QStringLiteral("■ 보안카드 입력 화면"), GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(16, 24);
-    Label1->adjustSize();
+    GroupBox1 = PromptWidgets::groupBox(this, "GroupBox1", QRect(16, 14, 600, 65));
+    Label1 =
+        PromptWidgets::label(GroupBox1, "Label1", QPoint(16, 24), QStringLiteral("■ 보안카드 입력 화면"));
 
     setTabOrderList({Button1, Button2});
 }

@@ -14,37 +14,17 @@ TfrmQNA::TfrmQNA(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmQNA"));
 
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(16, 16, 569, 105);
-
-    Label2 = new QLabel(QStringLiteral(" - 선택한 질문에 대한 답을 적으세요."), GroupBox1);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->move(25, 20);
-    Label2->adjustSize();
-
-    Label1 = new QLabel(QStringLiteral("Question"), GroupBox1);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->move(16, 50);
-    Label1->adjustSize();
-
-    cbQuestion = new QComboBox(GroupBox1);
-    cbQuestion->setObjectName(QStringLiteral("cbQuestion"));
-    cbQuestion->setGeometry(80, 47, 473, 21);
+    GroupBox1 = PromptWidgets::groupBox(this, "GroupBox1", QRect(16, 16, 569, 105));
+    Label2 = PromptWidgets::label(GroupBox1, "Label2", QPoint(25, 20),
+                                  QStringLiteral(" - 선택한 질문에 대한 답을 적으세요."));
+    Label1 = PromptWidgets::label(GroupBox1, "Label1", QPoint(16, 50), QStringLiteral("Question"));
+    cbQuestion = PromptWidgets::comboBox(GroupBox1, "cbQuestion", QRect(80, 47, 473, 21));
     // activated, not currentIndexChanged: a selection made by init must not run the handler.
     connect(cbQuestion, &QComboBox::activated, this, [this] { cbQuestionChange(); });
 
-    GroupBox2 = new QGroupBox(this);
-    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
-    GroupBox2->setGeometry(16, 127, 569, 58);
-
-    edtResult = new QLineEdit(GroupBox2);
-    edtResult->setObjectName(QStringLiteral("edtResult"));
-    edtResult->setGeometry(14, 18, 537, 21);
-
-    cbHidden = new QComboBox(this);
-    cbHidden->setObjectName(QStringLiteral("cbHidden"));
-    cbHidden->setGeometry(96, 90, 145, 21);
+    GroupBox2 = PromptWidgets::groupBox(this, "GroupBox2", QRect(16, 127, 569, 58));
+    edtResult = PromptWidgets::lineEdit(GroupBox2, "edtResult", QRect(14, 18, 537, 21));
+    cbHidden = PromptWidgets::comboBox(this, "cbHidden", QRect(96, 90, 145, 21));
     cbHidden->raise();
 
     setTabOrderList({cbQuestion, edtResult, Button1, Button2, cbHidden});
