@@ -1,29 +1,20 @@
 #include "CallbackView.CAPTCHAsvg.h"
 #include "ImageSamples.h"
-#include "ModalDriver.h"
+#include "PromptTestSupport.h"
 #include "SvgView.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace ImageSamples;
+using namespace PromptTest;
 
 namespace {
-
-QWidget* nextTabStop(QWidget* w)
-{
-    do
-        w = w->nextInFocusChain();
-    while (!(w->focusPolicy() & Qt::TabFocus));
-    return w;
-}
 
 const QByteArray kHead =
     "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' ";
@@ -169,42 +160,8 @@ TEST(SvgCaptchaPrompt, ASecondRequestReplacesTheDrawing)
 TEST(SvgCaptchaPrompt, AnswersThroughOkAndNothingElse)
 {
     const QString req = base64(captcha("x7Kp"));
-    struct
-    {
-        const char* how;
-        std::function<void(TfrmCAPTCHAsvg&)> act;
-        int result;
-        QString resData;
-    } const cases[] = {
-        {"OK with blanks kept",
-         [](TfrmCAPTCHAsvg& d) {
-             EXPECT_EQ(QApplication::focusWidget(), d.Button1) << "OK has the focus";
-             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-                 ModalDriver::pressKey(d, "edtCaptcha", key);
-                 ModalDriver::pressKey(d, "Button1", key);
-             }
-             EXPECT_TRUE(d.isVisible()) << "Enter and Esc close nothing";
-             ModalDriver::typeInto(d, "edtCaptcha", " x7Kp ");
-             ModalDriver::click(d, "Button1");
-         },
-         1, " x7Kp "},
-        {"Cancel keeps the last answer",
-         [](TfrmCAPTCHAsvg& d) {
-             ModalDriver::typeInto(d, "edtCaptcha", "other");
-             ModalDriver::click(d, "Button2");
-         },
-         2, " x7Kp "},
-        {"close box", [](TfrmCAPTCHAsvg& d) { ModalDriver::closeFromTitleBar(d); }, 2, " x7Kp "},
-        {"OK on an empty box", [](TfrmCAPTCHAsvg& d) { ModalDriver::click(d, "Button1"); }, 1, ""},
-    };
-    TfrmCAPTCHAsvg dlg;
-    for (const auto& c : cases) {
-        dlg.init(request(req));
-        EXPECT_TRUE(dlg.edtCaptcha->text().isEmpty()) << c.how;
-        ModalDriver::whenModal<TfrmCAPTCHAsvg>(c.act);
-        EXPECT_EQ(dlg.ShowModal(), c.result) << c.how;
-        EXPECT_EQ(dlg.resData(), c.resData) << c.how;
-    }
+    expectAnswersThroughOkOnly<TfrmCAPTCHAsvg>(request(req), &TfrmCAPTCHAsvg::edtCaptcha, " x7Kp ",
+                                               "Button1");
 }
 
 } // namespace

@@ -1,32 +1,18 @@
 #include "CallbackView.CAPTCHA.h"
 #include "ImageDecoding.h"
 #include "ImageSamples.h"
-#include "ModalDriver.h"
+#include "PromptTestSupport.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 using namespace ImageSamples;
+using namespace PromptTest;
 
 namespace {
-
-QWidget* nextTabStop(QWidget* w)
-{
-    do
-        w = w->nextInFocusChain();
-    while (!(w->focusPolicy() & Qt::TabFocus));
-    return w;
-}
-
-QImage shown(const TfrmCAPTCHA& dlg)
-{
-    return dlg.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 TEST(CaptchaPrompt, Layout)
 {
@@ -153,42 +139,7 @@ TEST(CaptchaPrompt, DamagedImageDataRaises)
 TEST(CaptchaPrompt, AnswersThroughOkAndNothingElse)
 {
     const QString req = base64(fileBytes(framed(QSize(30, 12), Qt::red), "png"));
-    struct
-    {
-        const char* how;
-        std::function<void(TfrmCAPTCHA&)> act;
-        int result;
-        QString resData;
-    } const cases[] = {
-        {"OK with blanks kept",
-         [](TfrmCAPTCHA& d) {
-             EXPECT_EQ(QApplication::focusWidget(), d.Button1) << "OK has the focus";
-             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-                 ModalDriver::pressKey(d, "edtCaptcha", key);
-                 ModalDriver::pressKey(d, "Button1", key);
-             }
-             EXPECT_TRUE(d.isVisible()) << "Enter and Esc close nothing";
-             ModalDriver::typeInto(d, "edtCaptcha", " x7Kp2 ");
-             ModalDriver::click(d, "Button1");
-         },
-         1, " x7Kp2 "},
-        {"Cancel keeps the last answer",
-         [](TfrmCAPTCHA& d) {
-             ModalDriver::typeInto(d, "edtCaptcha", "other");
-             ModalDriver::click(d, "Button2");
-         },
-         2, " x7Kp2 "},
-        {"close box", [](TfrmCAPTCHA& d) { ModalDriver::closeFromTitleBar(d); }, 2, " x7Kp2 "},
-        {"OK on an empty box", [](TfrmCAPTCHA& d) { ModalDriver::click(d, "Button1"); }, 1, ""},
-    };
-    TfrmCAPTCHA dlg;
-    for (const auto& c : cases) {
-        dlg.init(request(req)); // each request reuses the same prompt
-        EXPECT_TRUE(dlg.edtCaptcha->text().isEmpty()) << c.how;
-        ModalDriver::whenModal<TfrmCAPTCHA>(c.act);
-        EXPECT_EQ(dlg.ShowModal(), c.result) << c.how;
-        EXPECT_EQ(dlg.resData(), c.resData) << c.how;
-    }
+    expectAnswersThroughOkOnly<TfrmCAPTCHA>(request(req), &TfrmCAPTCHA::edtCaptcha, " x7Kp2 ", "Button1");
 }
 
 } // namespace

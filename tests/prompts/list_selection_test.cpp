@@ -1,39 +1,21 @@
 #include "CallbackView.LIST_SELECTION.h"
-#include "ModalDriver.h"
+#include "PromptTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using ModalDriver::whenModal;
+using namespace PromptTest;
 
 const char* const kRequest = R"({"req":[{"Option":"입출금 110-234-567890","HiddenValue":"ACC01"},)"
                              R"({"Option":"적금 220-876-543210","HiddenValue":"ACC02"},)"
                              R"({"Option":"외화 330-555-000111","HiddenValue":"ACC03"}]})";
-
-QStringList entries(const QComboBox* box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
-// Picks entry `index` with the keyboard, as an operator does in a closed drop-down list.
-void choose(QComboBox* box, int index)
-{
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(box, Qt::Key_Down);
-    EXPECT_EQ(box->currentIndex(), index);
-}
 
 TEST(ListSelectionPrompt, Layout)
 {
@@ -41,20 +23,13 @@ TEST(ListSelectionPrompt, Layout)
     EXPECT_EQ(dlg.windowTitle(), "CallbackView.LIST_SELECTION");
     EXPECT_EQ(dlg.size(), QSize(611, 179));
     EXPECT_EQ(dlg.placement(), TPromptPlacement::Default);
-    struct
-    {
-        QWidget* w;
-        QWidget* parent;
-        QRect geometry;
-    } const places[] = {
-        {dlg.GroupBox1, &dlg, {16, 16, 569, 105}},        {dlg.cbOption, dlg.GroupBox1, {80, 47, 473, 21}},
-        {dlg.cbHidden, dlg.GroupBox1, {80, 74, 473, 21}}, {dlg.Button1, &dlg, {424, 140, 75, 25}},
+    expectPlaces({
+        {dlg.GroupBox1, &dlg, {16, 16, 569, 105}},
+        {dlg.cbOption, dlg.GroupBox1, {80, 47, 473, 21}},
+        {dlg.cbHidden, dlg.GroupBox1, {80, 74, 473, 21}},
+        {dlg.Button1, &dlg, {424, 140, 75, 25}},
         {dlg.Button2, &dlg, {510, 140, 75, 25}},
-    };
-    for (const auto& p : places) {
-        EXPECT_EQ(p.w->parentWidget(), p.parent) << p.w->objectName().toStdString();
-        EXPECT_EQ(p.w->geometry(), p.geometry) << p.w->objectName().toStdString();
-    }
+    });
     EXPECT_EQ(dlg.Label1->pos(), QPoint(16, 50));
     EXPECT_EQ(dlg.Label1->text(), "Option");
     EXPECT_FALSE(dlg.cbOption->isEditable());

@@ -1,32 +1,18 @@
 #include "CallbackView.OTP_IMG.h"
 #include "ImageDecoding.h"
 #include "ImageSamples.h"
-#include "ModalDriver.h"
+#include "PromptTestSupport.h"
 
-#include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 using namespace ImageSamples;
+using namespace PromptTest;
 
 namespace {
-
-QWidget* nextTabStop(QWidget* w)
-{
-    do
-        w = w->nextInFocusChain();
-    while (!(w->focusPolicy() & Qt::TabFocus));
-    return w;
-}
-
-QImage shown(const TfrmOTP_IMG& dlg)
-{
-    return dlg.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
-}
 
 TEST(TokenImagePrompt, Layout)
 {
@@ -122,40 +108,7 @@ TEST(TokenImagePrompt, DataThatStartsLikeAnImageButIsDamagedRaises)
 TEST(TokenImagePrompt, AnswersThroughOkAndNothingElse)
 {
     const QString req = base64(fileBytes(framed(QSize(90, 90), Qt::red), "png"));
-    struct
-    {
-        const char* how;
-        std::function<void(TfrmOTP_IMG&)> act;
-        int result;
-        QString resData;
-    } const cases[] = {
-        {"OK",
-         [](TfrmOTP_IMG& d) {
-             EXPECT_EQ(QApplication::focusWidget(), d.Button1) << "OK has the focus";
-             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
-                 ModalDriver::pressKey(d, "edtRes", key);
-             EXPECT_TRUE(d.isVisible()) << "Enter and Esc close nothing";
-             ModalDriver::typeInto(d, "edtRes", "483 920");
-             ModalDriver::click(d, "Button1");
-         },
-         1, "483 920"},
-        {"Cancel keeps the last answer",
-         [](TfrmOTP_IMG& d) {
-             ModalDriver::typeInto(d, "edtRes", "111");
-             ModalDriver::click(d, "Button2");
-         },
-         2, "483 920"},
-        {"close box", [](TfrmOTP_IMG& d) { ModalDriver::closeFromTitleBar(d); }, 2, "483 920"},
-        {"OK on an empty box", [](TfrmOTP_IMG& d) { ModalDriver::click(d, "Button1"); }, 1, ""},
-    };
-    TfrmOTP_IMG dlg;
-    for (const auto& c : cases) {
-        dlg.init(request(req));
-        EXPECT_TRUE(dlg.edtRes->text().isEmpty()) << c.how;
-        ModalDriver::whenModal<TfrmOTP_IMG>(c.act);
-        EXPECT_EQ(dlg.ShowModal(), c.result) << c.how;
-        EXPECT_EQ(dlg.resData(), c.resData) << c.how;
-    }
+    expectAnswersThroughOkOnly<TfrmOTP_IMG>(request(req), &TfrmOTP_IMG::edtRes, "483 920");
 }
 
 } // namespace

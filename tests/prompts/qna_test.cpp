@@ -1,40 +1,22 @@
 #include "CallbackView.QNA.h"
-#include "ModalDriver.h"
+#include "PromptTestSupport.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using ModalDriver::whenModal;
+using namespace PromptTest;
 
 const char* const kRequest = R"({"req":[{"Question":"가장 기억에 남는 선생님 성함은?","HiddenValue":"Q01"},)"
                              R"({"Question":"처음 키운 애완동물의 이름은?","HiddenValue":"Q02"},)"
                              R"({"Question":"태어난 도시는 어디입니까?","HiddenValue":"Q03"}]})";
-
-QStringList entries(const QComboBox* box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out << box->itemText(i);
-    return out;
-}
-
-// Picks entry `index` with the keyboard, as an operator does in a closed drop-down list.
-void choose(QComboBox* box, int index)
-{
-    box->setFocus();
-    QTest::keyClick(box, Qt::Key_Home);
-    for (int i = 0; i < index; ++i)
-        QTest::keyClick(box, Qt::Key_Down);
-    EXPECT_EQ(box->currentIndex(), index);
-}
 
 struct Answer
 {
@@ -58,21 +40,15 @@ TEST(QnaPrompt, Layout)
     EXPECT_EQ(dlg.windowTitle(), "CallbackView.QNA");
     EXPECT_EQ(dlg.size(), QSize(603, 250));
     EXPECT_EQ(dlg.placement(), TPromptPlacement::MainFormCenter);
-    struct
-    {
-        QWidget* w;
-        QWidget* parent;
-        QRect geometry;
-    } const places[] = {
-        {dlg.GroupBox1, &dlg, {16, 16, 569, 105}}, {dlg.cbQuestion, dlg.GroupBox1, {80, 47, 473, 21}},
-        {dlg.GroupBox2, &dlg, {16, 127, 569, 58}}, {dlg.edtResult, dlg.GroupBox2, {14, 18, 537, 21}},
-        {dlg.Button1, &dlg, {424, 196, 75, 25}},   {dlg.Button2, &dlg, {510, 196, 75, 25}},
+    expectPlaces({
+        {dlg.GroupBox1, &dlg, {16, 16, 569, 105}},
+        {dlg.cbQuestion, dlg.GroupBox1, {80, 47, 473, 21}},
+        {dlg.GroupBox2, &dlg, {16, 127, 569, 58}},
+        {dlg.edtResult, dlg.GroupBox2, {14, 18, 537, 21}},
+        {dlg.Button1, &dlg, {424, 196, 75, 25}},
+        {dlg.Button2, &dlg, {510, 196, 75, 25}},
         {dlg.cbHidden, &dlg, {96, 90, 145, 21}},
-    };
-    for (const auto& p : places) {
-        EXPECT_EQ(p.w->parentWidget(), p.parent) << p.w->objectName().toStdString();
-        EXPECT_EQ(p.w->geometry(), p.geometry) << p.w->objectName().toStdString();
-    }
+    });
     EXPECT_EQ(dlg.Label2->pos(), QPoint(25, 20));
     EXPECT_EQ(dlg.Label2->text(), QString::fromUtf8(" - 선택한 질문에 대한 답을 적으세요."));
     EXPECT_EQ(dlg.Label1->pos(), QPoint(16, 50));

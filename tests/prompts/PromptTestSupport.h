@@ -1,0 +1,122 @@
+#pragma once
+
+// What the prompt tests share: walking the focus chain, reading and choosing list entries,
+// checking where controls sit, and the answer cases of the prompts with one answer entry.
+
+#include "ModalDriver.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRect>
+#include <QStringList>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+
+namespace PromptTest {
+
+// The next widget Tab moves to from `w`.
+inline QWidget* nextTabStop(QWidget* w)
+{
+    do
+        w = w->nextInFocusChain();
+    while (!(w->focusPolicy() & Qt::TabFocus));
+    return w;
+}
+
+inline QStringList entries(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out << box->itemText(i);
+    return out;
+}
+
+// Picks entry `index` with the keyboard, as an operator does in a closed drop-down list.
+inline void choose(QComboBox* box, int index)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < index; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    EXPECT_EQ(box->currentIndex(), index);
+}
+
+struct Place
+{
+    QWidget* w;
+    QWidget* parent;
+    QRect geometry;
+};
+
+inline void expectPlaces(std::initializer_list<Place> places)
+{
+    for (const Place& p : places) {
+        EXPECT_EQ(p.w->parentWidget(), p.parent) << p.w->objectName().toStdString();
+        EXPECT_EQ(p.w->geometry(), p.geometry) << p.w->objectName().toStdString();
+    }
+}
+
+// The picture the prompt's Image1 shows, in one pixel format for comparing.
+template <class Prompt> QImage shown(const Prompt& dlg)
+{
+    return dlg.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// One prompt answers four requests in turn, each starting from init(input) with an empty entry:
+// OK with the focus on it, Enter and Esc pressed in the entry (and on `keysAlsoOn` when given)
+// closing nothing, answers `typed` as typed; Cancel and the close box give 2 and keep that
+// answer; OK on an empty entry answers "".
+template <class Prompt>
+void expectAnswersThroughOkOnly(const QString& input, QLineEdit* Prompt::*entry, const QString& typed,
+                                const char* keysAlsoOn = nullptr)
+{
+    Prompt dlg;
+    const QString entryName = (dlg.*entry)->objectName();
+    struct
+    {
+        const char* how;
+        std::function<void(Prompt&)> act;
+        int result;
+        QString resData;
+    } const cases[] = {
+        {"OK",
+         [&](Prompt& d) {
+             EXPECT_EQ(QApplication::focusWidget(), d.Button1) << "OK has the focus";
+             for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+                 ModalDriver::pressKey(d, entryName, key);
+                 if (keysAlsoOn)
+                     ModalDriver::pressKey(d, keysAlsoOn, key);
+             }
+             EXPECT_TRUE(d.isVisible()) << "Enter and Esc close nothing";
+             ModalDriver::typeInto(d, entryName, typed);
+             ModalDriver::click(d, "Button1");
+         },
+         1, typed},
+        {"Cancel keeps the last answer",
+         [&](Prompt& d) {
+             ModalDriver::typeInto(d, entryName, "other");
+             ModalDriver::click(d, "Button2");
+         },
+         2, typed},
+        {"close box", [](Prompt& d) { ModalDriver::closeFromTitleBar(d); }, 2, typed},
+        {"OK on an empty box", [](Prompt& d) { ModalDriver::click(d, "Button1"); }, 1, ""},
+    };
+    for (const auto& c : cases) {
+        dlg.init(input); // each request reuses the same prompt
+        EXPECT_TRUE((dlg.*entry)->text().isEmpty()) << c.how;
+        ModalDriver::whenModal<Prompt>(c.act);
+        EXPECT_EQ(dlg.ShowModal(), c.result) << c.how;
+        EXPECT_EQ(dlg.resData(), c.resData) << c.how;
+    }
+}
+
+} // namespace PromptTest
