@@ -60,6 +60,7 @@ void TfrmInnerView::btnAsyncRunClick(QObject* /*Sender*/)
 void TfrmInnerView::ResetResults()
 {
     FResultSet = json::Value::array();
+    ++FResultSetLineage;
     memOutput->clear();
 }
 
@@ -173,7 +174,8 @@ void TRunCapture::CompleteRun()
             const json::Value* parsedOutput = view.AppendResult(aInput, output);
             view.ParseRunResult(output, parsedOutput, lines);
         }
-        view.ShowJSONTree(view.FResultSet->write());
+        // What the tree shows is the result set as its text would give it.
+        view.ShowJSONTree(*view.FResultSet);
         lines += view.FStopWatch->Elapsed();
         lines += QLatin1Char('\n');
         lines += QStringLiteral("완료");
@@ -202,8 +204,10 @@ const json::Value* TfrmInnerView::AppendResult(const QString& aInput, const QStr
         item.addMember("Input", json::Value::string(json::toUtf8(aInput)));
         item.addMember("Output", json::Value::string(json::toUtf8(aOutput)));
     }
-    if (!IsJSONDocument(FResultSet))
+    if (!IsJSONDocument(FResultSet)) {
         FResultSet = json::Value::array();
+        ++FResultSetLineage;
+    }
     json::Value& stored = FResultSet->addItem(std::move(item));
     return outputIsDocument ? &stored.at(1) : nullptr;
 }
@@ -229,6 +233,14 @@ void TfrmInnerView::ParseRunResult(const QString& aOutput, const json::Value* aP
 void TfrmInnerView::ShowJSONTree(const std::string& aJSON)
 {
     FJSONTreeView->setJSONText(aJSON);
+    FJSONTreeView->BeginUpdate();
+    FJSONTreeView->LoadJSON();
+    FJSONTreeView->EndUpdate();
+}
+
+void TfrmInnerView::ShowJSONTree(const json::Value& aResultSet)
+{
+    FJSONTreeView->setJSONDocument(aResultSet, FResultSetLineage);
     FJSONTreeView->BeginUpdate();
     FJSONTreeView->LoadJSON();
     FJSONTreeView->EndUpdate();

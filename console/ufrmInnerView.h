@@ -174,6 +174,8 @@ private:
     // Adds the "Result:[...]" line to aLines; reads the request from the parsed output.
     void ParseRunResult(const QString& aOutput, const json::Value* aParsed, QString& aLines);
     void ShowJSONTree(const std::string& aJSON);
+    // Shows the result set without writing it out; the tree copies only items it lacks.
+    void ShowJSONTree(const json::Value& aResultSet);
     void AppendOutputLine(const QString& aLine);
     // One request as it arrived: its kind and the request text of that moment.
     struct TCallBackRequest
@@ -234,6 +236,8 @@ private:
     TSynJSONTreeView* FJSONTreeView = nullptr;
     std::unique_ptr<QStringList> FInputList;
     std::optional<json::Value> FResultSet;
+    // Changes whenever FResultSet is replaced rather than appended to.
+    std::uint64_t FResultSetLineage = 1;
     QString FCallBackAPI;
     QString FCallBackReq;
     QString FCallBackModule;

@@ -130,9 +130,12 @@ void TSynJSONTreeView::setJSONText(const QString& text)
 
 void TSynJSONTreeView::setJSONText(std::string utf8)
 {
-    if (!m_textStale && utf8 == m_text)
+    if (!m_edited)
+        JSONText(); // a document set without its text is compared by its text here
+    m_lineage = 0;
+    if (!m_edited && utf8 == m_text)
         return;
-    if (!m_textStale && m_pending == Pending::None && prepareExtension(utf8)) {
+    if (!m_edited && m_pending == Pending::None && prepareExtension(utf8)) {
         m_text = std::move(utf8);
         m_pending = Pending::Extend;
         return;
@@ -143,17 +146,63 @@ void TSynJSONTreeView::setJSONText(std::string utf8)
     m_rootClosesAtEnd = m_pendingDoc && m_pendingDoc->isArray() && rootArrayEnd(utf8) == utf8.size();
     m_text = std::move(utf8);
     m_textStale = false;
+    m_edited = false;
     m_pending = Pending::Replace;
+}
+
+void TSynJSONTreeView::setJSONDocument(const json::Value& doc, std::uint64_t lineage)
+{
+    const json::Value* shown = m_model->document();
+    const bool pendingDocument = m_pending != Pending::None && m_lineage != 0;
+    if (lineage != 0 && lineage == m_lineage && !m_edited && !pendingDocument && shown && shown->isArray() &&
+        doc.isArray() && doc.size() >= shown->size()) {
+        // Same items as shown, possibly more: extend by copies of the new ones.
+        if (doc.size() > shown->size()) {
+            json::Value items = json::Value::array();
+            for (std::size_t i = shown->size(); i < doc.size(); ++i)
+                items.addItem(doc.at(i));
+            m_pendingItems = std::move(items);
+            m_pending = Pending::Extend;
+            m_textStale = true;
+        }
+        return;
+    }
+    m_pendingItems = json::Value();
+    m_editedBeforeExtension = false;
+    m_lineage = lineage;
+    m_edited = false;
+    m_pending = Pending::Replace;
+    if (doc.isContainer()) {
+        m_pendingDoc = doc;
+        m_textStale = true;
+    } else {
+        m_pendingDoc.reset();
+        m_text = doc.write();
+        m_rootClosesAtEnd = false;
+        m_textStale = false;
+    }
 }
 
 const std::string& TSynJSONTreeView::JSONText() const
 {
-    if (m_textStale) {
-        const json::Value* doc = m_model->document();
-        m_text = doc ? doc->write() : std::string();
-        m_rootClosesAtEnd = doc && doc->isArray();
-        m_textStale = false;
+    if (!m_textStale)
+        return m_text;
+    // The text of what LoadJSON() shows next, or of what is shown.
+    const json::Value* doc = m_model->document();
+    if (m_pending == Pending::Replace)
+        doc = m_pendingDoc ? &*m_pendingDoc : nullptr;
+    m_text = doc ? doc->write() : std::string();
+    if (m_pending == Pending::Extend && doc && doc->isArray() && m_pendingItems.isArray()) {
+        m_text.pop_back();
+        for (std::size_t i = 0; i < m_pendingItems.size(); ++i) {
+            if (i > 0 || !doc->empty())
+                m_text += ',';
+            m_pendingItems.at(i).writeTo(m_text);
+        }
+        m_text += ']';
     }
+    m_rootClosesAtEnd = doc && doc->isArray();
+    m_textStale = false;
     return m_text;
 }
 
@@ -190,7 +239,8 @@ void TSynJSONTreeView::LoadJSON()
     switch (std::exchange(m_pending, Pending::None)) {
     case Pending::Extend:
         m_model->appendItems(std::exchange(m_pendingItems, json::Value()));
-        m_textStale = std::exchange(m_editedBeforeExtension, false);
+        if (std::exchange(m_editedBeforeExtension, false))
+            m_textStale = m_edited = true;
         // A rebuild expands every node, so nodes the operator folded open again.
         if (!m_model->allExpanded())
             m_model->reload();
@@ -306,7 +356,7 @@ void TSynJSONTreeView::onDocumentEdited()
     // An edit of a document about to be replaced is dropped with it; one about to be extended
     // makes the text stale once the items are in.
     if (m_pending == Pending::None)
-        m_textStale = true;
+        m_textStale = m_edited = true;
     else if (m_pending == Pending::Extend)
         m_editedBeforeExtension = true;
 }

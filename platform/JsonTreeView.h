@@ -21,6 +21,7 @@
 
 #include <QTreeView>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -36,6 +37,12 @@ public:
     void setJSONText(const QString& text);
     void setJSONText(std::string utf8);
     void setJSONText(const char* utf8) { setJSONText(std::string(utf8 ? utf8 : "")); }
+    // Takes a copy of `doc` as the document held, as setJSONText(doc.write()) would, without
+    // the text round trip (JSONText() writes it when asked). Documents passed with the same
+    // non-zero `lineage` must each be the previous one with items appended to its root array:
+    // the tree then copies only those items and LoadJSON() extends the rows shown, unless the
+    // operator has edited the tree, whose edit then gives way to the document as passed.
+    void setJSONDocument(const json::Value& doc, std::uint64_t lineage);
     // The text held (UTF-8); after an edit in place, the edited document written compactly.
     const std::string& JSONText() const;
 
@@ -71,6 +78,10 @@ private:
     mutable std::string m_text;
     // The edited document differs from m_text until JSONText() writes it out.
     mutable bool m_textStale = false;
+    // The document shown holds an edit in place that its source lacks.
+    bool m_edited = false;
+    // Lineage of the document held when it came from setJSONDocument(), else 0.
+    std::uint64_t m_lineage = 0;
     // m_text's root array closes at its last character: the condition for appending items.
     mutable bool m_rootClosesAtEnd = false;
     Pending m_pending = Pending::None;
