@@ -6,6 +6,7 @@
 #include "CallbackView.CAPTCHA.h"
 #include "CallbackView.CAPTCHAsvg.h"
 #include "CallbackView.EMAIL_URL.h"
+#include "CallbackView.Instances.h"
 #include "CallbackView.LIST_SELECTION.h"
 #include "CallbackView.OTP.h"
 #include "CallbackView.OTP_CARD.h"
@@ -23,37 +24,10 @@ namespace callback_test {
 class TPrompts
 {
 public:
-    TPrompts()
-    {
-        frmOTP = new TfrmOTP;
-        frmCAPTCHA = new TfrmCAPTCHA;
-        frmCAPTCHAsvg = new TfrmCAPTCHAsvg;
-        frmOTP_IMG = new TfrmOTP_IMG;
-        frmOTP_CARD = new TfrmOTP_CARD;
-        frmQNA = new TfrmQNA;
-        frmEmailURL = new TfrmEmailURL;
-        frmLIST_SELECTION = new TfrmLIST_SELECTION;
-    }
-    ~TPrompts()
-    {
-        Destroy(frmLIST_SELECTION);
-        Destroy(frmEmailURL);
-        Destroy(frmQNA);
-        Destroy(frmOTP_CARD);
-        Destroy(frmOTP_IMG);
-        Destroy(frmCAPTCHAsvg);
-        Destroy(frmCAPTCHA);
-        Destroy(frmOTP);
-    }
+    TPrompts() { CreatePromptInstances(); }
+    ~TPrompts() { DestroyPromptInstances(); }
     TPrompts(const TPrompts&) = delete;
     TPrompts& operator=(const TPrompts&) = delete;
-
-private:
-    template <class T> static void Destroy(T*& form)
-    {
-        delete form;
-        form = nullptr;
-    }
 };
 
 // Records the caption of every prompt that opens while it is alive and cancels it.
