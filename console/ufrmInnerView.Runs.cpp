@@ -59,7 +59,7 @@ void TfrmInnerView::btnAsyncRunClick(QObject* /*Sender*/)
 
 void TfrmInnerView::ResetResults()
 {
-    FResultSet = json::Value::array();
+    FResultSet = std::make_shared<std::optional<json::Value>>(json::Value::array());
     ++FResultSetLineage;
     memOutput->clear();
 }
@@ -175,7 +175,7 @@ void TRunCapture::CompleteRun()
             view.ParseRunResult(output, parsedOutput, lines);
         }
         // What the tree shows is the result set as its text would give it.
-        view.ShowJSONTree(*view.FResultSet);
+        view.ShowResultSetTree();
         lines += view.FStopWatch->Elapsed();
         lines += QLatin1Char('\n');
         lines += QStringLiteral("완료");
@@ -204,11 +204,11 @@ const json::Value* TfrmInnerView::AppendResult(const QString& aInput, const QStr
         item.addMember("Input", json::Value::string(json::toUtf8(aInput)));
         item.addMember("Output", json::Value::string(json::toUtf8(aOutput)));
     }
-    if (!IsJSONDocument(FResultSet)) {
-        FResultSet = json::Value::array();
+    if (!IsJSONDocument(*FResultSet)) {
+        FResultSet = std::make_shared<std::optional<json::Value>>(json::Value::array());
         ++FResultSetLineage;
     }
-    json::Value& stored = FResultSet->addItem(std::move(item));
+    json::Value& stored = (*FResultSet)->addItem(std::move(item));
     return outputIsDocument ? &stored.at(1) : nullptr;
 }
 
@@ -238,9 +238,13 @@ void TfrmInnerView::ShowJSONTree(const std::string& aJSON)
     FJSONTreeView->EndUpdate();
 }
 
-void TfrmInnerView::ShowJSONTree(const json::Value& aResultSet)
+void TfrmInnerView::ShowResultSetTree()
 {
-    FJSONTreeView->setJSONDocument(aResultSet, FResultSetLineage);
+    if (!FResultSet->has_value())
+        return;
+    // Points into the holder and keeps it alive.
+    FJSONTreeView->setJSONDocument(std::shared_ptr<const json::Value>(FResultSet, &**FResultSet),
+                                   FResultSetLineage);
     FJSONTreeView->BeginUpdate();
     FJSONTreeView->LoadJSON();
     FJSONTreeView->EndUpdate();

@@ -108,7 +108,7 @@ public:
 
     // State, for the main window and for tests.
     ISkarnManager* SkarnManager() const { return FSkarnManager.load(); }
-    const std::optional<json::Value>& ResultSet() const { return FResultSet; }
+    const std::optional<json::Value>& ResultSet() const { return *FResultSet; }
     TSynJSONTreeView* JSONTreeView() const { return FJSONTreeView; }
     const QString& CallBackAPI() const { return FCallBackAPI; }
     const QString& CallBackReq() const { return FCallBackReq; }
@@ -174,8 +174,8 @@ private:
     // Adds the "Result:[...]" line to aLines; reads the request from the parsed output.
     void ParseRunResult(const QString& aOutput, const json::Value* aParsed, QString& aLines);
     void ShowJSONTree(const std::string& aJSON);
-    // Shows the result set without writing it out; the tree copies only items it lacks.
-    void ShowJSONTree(const json::Value& aResultSet);
+    // Shows the result set without writing it out or copying it: the tree shares it.
+    void ShowResultSetTree();
     void AppendOutputLine(const QString& aLine);
     // One request as it arrived: its kind and the request text of that moment.
     struct TCallBackRequest
@@ -235,7 +235,9 @@ private:
     std::atomic<ISkarnManager*> FSkarnManager{nullptr};
     TSynJSONTreeView* FJSONTreeView = nullptr;
     std::unique_ptr<QStringList> FInputList;
-    std::optional<json::Value> FResultSet;
+    // Shared with the tree, which shows it in place; a new set gets a new holder, so the tree
+    // keeps the set it shows until it is handed the new one.
+    std::shared_ptr<std::optional<json::Value>> FResultSet = std::make_shared<std::optional<json::Value>>();
     // Changes whenever FResultSet is replaced rather than appended to.
     std::uint64_t FResultSetLineage = 1;
     QString FCallBackAPI;

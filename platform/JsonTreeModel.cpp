@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QColor>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -74,7 +75,7 @@ void JsonTreeModel::resetBookkeeping()
     std::vector<Container*>().swap(m_slots);
     std::vector<Container*>().swap(m_rootSlots);
     std::vector<Row>().swap(m_rows);
-    m_root = Container{&m_doc, nullptr, 0, kNoSlots, true};
+    m_root = Container{nullptr, nullptr, 0, kNoSlots, true};
     m_collapsed = 0;
 }
 
@@ -82,8 +83,25 @@ void JsonTreeModel::setDocument(json::Value doc)
 {
     beginResetModel();
     resetBookkeeping();
+    m_rootCount = doc.size();
+    m_doc = std::make_shared<json::Value>(std::move(doc));
+    m_owned = true;
+    indexChildren(&m_root, 0);
+    rebuildRows();
+    endResetModel();
+}
+
+void JsonTreeModel::setSharedDocument(std::shared_ptr<const json::Value> doc, std::size_t count)
+{
+    if (!doc) {
+        clear();
+        return;
+    }
+    beginResetModel();
+    resetBookkeeping();
+    m_rootCount = doc->isArray() ? std::min(count, doc->size()) : doc->size();
     m_doc = std::move(doc);
-    m_hasDocument = true;
+    m_owned = false;
     indexChildren(&m_root, 0);
     rebuildRows();
     endResetModel();
@@ -93,8 +111,9 @@ void JsonTreeModel::clear()
 {
     beginResetModel();
     resetBookkeeping();
-    m_doc = json::Value();
-    m_hasDocument = false;
+    m_doc.reset();
+    m_owned = false;
+    m_rootCount = 0;
     endResetModel();
 }
 
@@ -109,7 +128,7 @@ void JsonTreeModel::setAllExpanded(bool expanded)
     m_root.expanded = expanded;
     for (Container& c : m_containers)
         c.expanded = expanded;
-    m_collapsed = expanded ? 0 : m_containers.size() + (hasRows(m_doc) ? 1 : 0);
+    m_collapsed = expanded ? 0 : m_containers.size() + (rootHasRows() ? 1 : 0);
     rebuildRows();
     endResetModel();
 }
@@ -117,7 +136,7 @@ void JsonTreeModel::setAllExpanded(bool expanded)
 void JsonTreeModel::rebuildRows()
 {
     std::vector<Row>().swap(m_rows);
-    if (!m_hasDocument)
+    if (!m_doc)
         return;
     m_rows.push_back(Row{nullptr, 0, 0});
     if (m_root.expanded)
@@ -126,21 +145,62 @@ void JsonTreeModel::rebuildRows()
 
 bool JsonTreeModel::appendItems(json::Value items)
 {
-    if (!m_hasDocument || !m_doc.isArray() || !items.isArray())
+    if (!m_doc || !m_doc->isArray() || !items.isArray())
         return false;
-    const std::size_t shown = m_doc.size();
+    const std::size_t shown = m_rootCount;
     const std::size_t added = items.size();
     if (added == 0)
         return true;
-    const json::Value* before = shown ? &m_doc.at(0) : nullptr;
+    detach();
+    // Ours alone since detach(); growing it may move the root's items, which are found by place.
+    json::Value& own = const_cast<json::Value&>(*m_doc);
     for (std::size_t i = 0; i < added; ++i)
-        m_doc.addItem(std::move(items.at(i)));
-    // Growing the root may move its items (never what lies below them).
-    if (shown && &m_doc.at(0) != before) {
-        for (std::size_t i = 0; i < shown; ++i)
-            if (Container* c = m_rootSlots[i])
-                c->value = &m_doc.at(i);
+        own.addItem(std::move(items.at(i)));
+    m_rootCount = own.size();
+    showAppended(shown);
+    return true;
+}
+
+bool JsonTreeModel::extendFrom(const std::shared_ptr<const json::Value>& source, std::size_t count)
+{
+    if (!m_doc || !m_doc->isArray() || !source || !source->isArray() || count > source->size() ||
+        count < m_rootCount)
+        return false;
+    const std::size_t shown = m_rootCount;
+    if (count == shown)
+        return true;
+    if (source != m_doc) {
+        detach();
+        json::Value& own = const_cast<json::Value&>(*m_doc);
+        for (std::size_t i = shown; i < count; ++i)
+            own.addItem(source->at(i));
     }
+    m_rootCount = count;
+    showAppended(shown);
+    return true;
+}
+
+void JsonTreeModel::detach()
+{
+    if (m_owned || !m_doc)
+        return;
+    json::Value copy;
+    if (m_doc->isArray() && m_rootCount < m_doc->size()) {
+        copy = json::Value::array();
+        for (std::size_t i = 0; i < m_rootCount; ++i)
+            copy.addItem(m_doc->at(i));
+    } else {
+        copy = *m_doc;
+    }
+    m_doc = std::make_shared<json::Value>(std::move(copy));
+    m_owned = true;
+    // The copy has the same shape; records come after their parents' records.
+    for (Container& c : m_containers)
+        c.value = c.parent == &m_root ? nullptr : &valueOf(c.parent).at(std::size_t(c.row));
+}
+
+void JsonTreeModel::showAppended(std::size_t shown)
+{
     indexChildren(&m_root, shown);
     if (m_root.expanded) {
         // The root's descendants are the last rows, so the new items go at the end.
@@ -153,7 +213,6 @@ bool JsonTreeModel::appendItems(json::Value items)
     }
     const QModelIndex root = index(0, NameColumn);
     emit dataChanged(root, root, {Qt::DisplayRole});
-    return true;
 }
 
 void JsonTreeModel::indexChildren(Container* start, std::size_t from)
@@ -168,10 +227,10 @@ void JsonTreeModel::indexChildren(Container* start, std::size_t from)
         const Job job = work.back();
         work.pop_back();
         Container* c = job.c;
-        json::Value& v = *c->value;
+        const json::Value& v = valueOf(c);
         if (!v.isContainer())
             continue;
-        const std::size_t n = v.size();
+        const std::size_t n = childCount(c);
         Container** childSlots = nullptr;
         if (c == &m_root) {
             m_rootSlots.resize(n, nullptr);
@@ -187,10 +246,11 @@ void JsonTreeModel::indexChildren(Container* start, std::size_t from)
             childSlots = m_slots.data() + c->firstSlot;
         }
         for (std::size_t i = job.first; i < n; ++i) {
-            json::Value& child = v.at(i);
+            const json::Value& child = v.at(i);
             if (!hasRows(child))
                 continue;
-            Container& rec = m_containers.emplace_back(Container{&child, c, int(i), kNoSlots, true});
+            Container& rec = m_containers.emplace_back(
+                Container{c == &m_root ? nullptr : &child, c, int(i), kNoSlots, true});
             childSlots[i] = &rec;
             work.push_back({&rec, 0});
         }
@@ -209,7 +269,7 @@ void JsonTreeModel::appendVisible(const Container* c, int depth, std::size_t fro
     std::vector<Level> stack{{c, from, depth + 1}};
     while (!stack.empty()) {
         Level& top = stack.back();
-        if (top.next >= top.c->value->size()) {
+        if (top.next >= childCount(top.c)) {
             stack.pop_back();
             continue;
         }
@@ -221,6 +281,25 @@ void JsonTreeModel::appendVisible(const Container* c, int depth, std::size_t fro
         if (rec && rec->expanded)
             stack.push_back({rec, 0, childDepth + 1});
     }
+}
+
+const json::Value& JsonTreeModel::valueOf(const Container* c) const
+{
+    if (c == &m_root)
+        return *m_doc;
+    if (c->parent == &m_root)
+        return m_doc->at(std::size_t(c->row));
+    return *c->value;
+}
+
+std::size_t JsonTreeModel::childCount(const Container* c) const
+{
+    return c == &m_root ? m_rootCount : valueOf(c).size();
+}
+
+bool JsonTreeModel::rootHasRows() const noexcept
+{
+    return m_doc && m_doc->isContainer() && m_rootCount > 0;
 }
 
 JsonTreeModel::Container* JsonTreeModel::childContainer(const Container* c, std::size_t child) const
@@ -235,29 +314,30 @@ JsonTreeModel::Container* JsonTreeModel::childContainer(const Container* c, std:
 JsonTreeModel::Container* JsonTreeModel::recordOf(const Row& r) const
 {
     if (!r.parent)
-        return hasRows(m_doc) ? const_cast<Container*>(&m_root) : nullptr;
+        return rootHasRows() ? const_cast<Container*>(&m_root) : nullptr;
     return childContainer(r.parent, std::size_t(r.child));
 }
 
-json::Value& JsonTreeModel::nodeOf(const Row& r) const
+const json::Value& JsonTreeModel::nodeOf(const Row& r) const
 {
     if (!r.parent)
-        return const_cast<json::Value&>(m_doc);
-    return r.parent->value->at(std::size_t(r.child));
+        return *m_doc;
+    return valueOf(r.parent).at(std::size_t(r.child));
 }
 
 QString JsonTreeModel::nameOf(const Row& r) const
 {
     QString label;
     if (r.parent) {
-        if (r.parent->value->isArray())
+        const json::Value& parent = valueOf(r.parent);
+        if (parent.isArray())
             label = QLatin1Char('[') + QString::number(r.child) + QLatin1Char(']');
         else
-            label = QString::fromUtf8(r.parent->value->nameAt(std::size_t(r.child)));
+            label = QString::fromUtf8(parent.nameAt(std::size_t(r.child)));
     }
     const json::Value& node = nodeOf(r);
     if (node.isContainer()) {
-        const QString count = QString::number(node.size());
+        const QString count = QString::number(r.parent ? node.size() : m_rootCount);
         if (!label.isEmpty())
             label += QLatin1Char(' ');
         label += node.isObject() ? QLatin1Char('{') + count + QLatin1Char('}')
@@ -424,9 +504,11 @@ bool JsonTreeModel::setData(const QModelIndex& index, const QVariant& value, int
     if (!index.isValid() || role != Qt::EditRole || index.column() != ValueColumn ||
         std::size_t(index.row()) >= m_rows.size())
         return false;
-    json::Value& node = nodeOf(m_rows[std::size_t(index.row())]);
-    if (node.isContainer())
+    if (nodeOf(m_rows[std::size_t(index.row())]).isContainer())
         return false;
+    detach();
+    // Ours alone since detach().
+    json::Value& node = const_cast<json::Value&>(nodeOf(m_rows[std::size_t(index.row())]));
     // Replacing a leaf moves no node, so every record stays valid.
     node = editedValue(node.kind(), value.toString());
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ForegroundRole});

@@ -16,6 +16,10 @@
 //
 // No item object per node: the model keeps a small record per non-empty container (its
 // place, its expanded state) and a 16-byte entry per visible row.
+//
+// The document may be shared with its owner, who may go on appending items to its root array:
+// the model shows only the items it was told of, and copies the document (the items shown) the
+// first time a value is edited, so an edit never reaches the owner's document.
 
 #include "JsonDocument.h"
 
@@ -23,6 +27,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <vector>
 
 class JsonTreeModel : public QAbstractItemModel
@@ -47,18 +52,32 @@ public:
 
     // Shows `doc` instead of what was shown, every node expanded (a model reset).
     void setDocument(json::Value doc);
+    // Shows the first `count` items of a shared array document (all of any other document),
+    // every node expanded (a model reset). The holder may append to the root array meanwhile;
+    // nothing else of the document may change while it is shown.
+    void setSharedDocument(std::shared_ptr<const json::Value> doc, std::size_t count);
     // Shows nothing.
     void clear();
     // Shows the document held again, every node expanded (a model reset; edits are kept).
     void reload();
 
-    bool hasDocument() const noexcept { return m_hasDocument; }
-    const json::Value* document() const noexcept { return m_hasDocument ? &m_doc : nullptr; }
+    bool hasDocument() const noexcept { return m_doc != nullptr; }
+    // The document shown; a shared array may hold more items than rootCount().
+    const json::Value* document() const noexcept { return m_doc.get(); }
+    // Whether `doc` is the very document shown (not a copy of it).
+    bool shows(const json::Value* doc) const noexcept { return doc != nullptr && doc == m_doc.get(); }
+    // The children of the root that are shown.
+    std::size_t rootCount() const noexcept { return m_rootCount; }
 
     // Moves the items of the array `items` to the end of the root array and shows them
     // expanded; rows already shown stay as they are. False (and nothing changes) when no array
     // document is shown or `items` is no array.
     bool appendItems(json::Value items);
+    // Shows the root items of array `source` from rootCount() up to `count`, expanded; rows
+    // already shown stay. When `source` is the shared document shown, nothing is copied;
+    // otherwise the items are copied in (after the document shown is made the model's own).
+    // False (and nothing changes) when no array is shown or `source` has fewer items.
+    bool extendFrom(const std::shared_ptr<const json::Value>& source, std::size_t count);
     // True when no node is collapsed.
     bool allExpanded() const noexcept { return m_collapsed == 0; }
 
@@ -98,7 +117,9 @@ private:
     // One per non-empty container; a deque keeps their addresses fixed.
     struct Container
     {
-        json::Value* value;      // the node; refreshed for the root's items when the root grows
+        // The node; unused for the root and its items, which are found by place because the
+        // root's items move when the root array grows.
+        const json::Value* value;
         Container* parent;       // nullptr for the root
         int row;                 // place within the parent
         std::uint32_t firstSlot; // children's records in m_slots (the root uses m_rootSlots)
@@ -112,19 +133,27 @@ private:
         int depth;
     };
 
+    const json::Value& valueOf(const Container* c) const;
+    std::size_t childCount(const Container* c) const;
+    bool rootHasRows() const noexcept;
+    // Makes the document shown the model's own copy before an edit.
+    void detach();
     Container* childContainer(const Container* c, std::size_t child) const;
     Container* recordOf(const Row& r) const;
-    json::Value& nodeOf(const Row& r) const;
+    const json::Value& nodeOf(const Row& r) const;
     QString nameOf(const Row& r) const;
     // Records the non-empty containers below `start` from child `from` on, without recursion.
     void indexChildren(Container* start, std::size_t from);
     // Appends the visible descendants of `c` (children from `from` on) in display order.
     void appendVisible(const Container* c, int depth, std::size_t from, std::vector<Row>& out) const;
     void rebuildRows();
+    // Indexes and shows the root's items from `shown` on.
+    void showAppended(std::size_t shown);
     void resetBookkeeping();
 
-    json::Value m_doc;
-    bool m_hasDocument = false;
+    std::shared_ptr<const json::Value> m_doc; // null when nothing is shown
+    bool m_owned = false;                     // m_doc was made here and is held nowhere else
+    std::size_t m_rootCount = 0;
     Container m_root{};
     std::vector<Container*> m_rootSlots;
     std::deque<Container> m_containers;

@@ -105,6 +105,22 @@ std::size_t rootArrayEnd(std::string_view text) noexcept
     return std::string_view::npos;
 }
 
+// Writes the first `count` items of an array (all of any other value).
+void writeShown(const json::Value& doc, std::size_t count, std::string& out)
+{
+    if (!doc.isArray() || count >= doc.size()) {
+        doc.writeTo(out);
+        return;
+    }
+    out += '[';
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i > 0)
+            out += ',';
+        doc.at(i).writeTo(out);
+    }
+    out += ']';
+}
+
 } // namespace
 
 TSynJSONTreeView::TSynJSONTreeView(QWidget* parent) : QTreeView(parent), m_model(new JsonTreeModel(this))
@@ -135,6 +151,7 @@ void TSynJSONTreeView::setJSONText(std::string utf8)
     m_lineage = 0;
     if (!m_edited && utf8 == m_text)
         return;
+    m_pendingShared.reset();
     if (!m_edited && m_pending == Pending::None && prepareExtension(utf8)) {
         m_text = std::move(utf8);
         m_pending = Pending::Extend;
@@ -152,32 +169,40 @@ void TSynJSONTreeView::setJSONText(std::string utf8)
 
 void TSynJSONTreeView::setJSONDocument(const json::Value& doc, std::uint64_t lineage)
 {
+    setJSONDocument(std::make_shared<const json::Value>(doc), lineage);
+}
+
+void TSynJSONTreeView::setJSONDocument(std::shared_ptr<const json::Value> doc, std::uint64_t lineage)
+{
+    if (!doc)
+        doc = std::make_shared<const json::Value>();
+    const std::size_t count = doc->size();
     const json::Value* shown = m_model->document();
     const bool pendingDocument = m_pending != Pending::None && m_lineage != 0;
     if (lineage != 0 && lineage == m_lineage && !m_edited && !pendingDocument && shown && shown->isArray() &&
-        doc.isArray() && doc.size() >= shown->size()) {
-        // Same items as shown, possibly more: extend by copies of the new ones.
-        if (doc.size() > shown->size()) {
-            json::Value items = json::Value::array();
-            for (std::size_t i = shown->size(); i < doc.size(); ++i)
-                items.addItem(doc.at(i));
-            m_pendingItems = std::move(items);
+        doc->isArray() && count >= m_model->rootCount()) {
+        // Same items as shown, possibly more: extend by the new ones.
+        if (count > m_model->rootCount()) {
+            m_pendingShared = std::move(doc);
+            m_pendingCount = count;
             m_pending = Pending::Extend;
             m_textStale = true;
         }
         return;
     }
     m_pendingItems = json::Value();
+    m_pendingDoc.reset();
     m_editedBeforeExtension = false;
     m_lineage = lineage;
     m_edited = false;
     m_pending = Pending::Replace;
-    if (doc.isContainer()) {
-        m_pendingDoc = doc;
+    if (doc->isContainer()) {
+        m_pendingShared = std::move(doc);
+        m_pendingCount = count;
         m_textStale = true;
     } else {
-        m_pendingDoc.reset();
-        m_text = doc.write();
+        m_pendingShared.reset();
+        m_text = doc->write();
         m_rootClosesAtEnd = false;
         m_textStale = false;
     }
@@ -189,17 +214,27 @@ const std::string& TSynJSONTreeView::JSONText() const
         return m_text;
     // The text of what LoadJSON() shows next, or of what is shown.
     const json::Value* doc = m_model->document();
-    if (m_pending == Pending::Replace)
-        doc = m_pendingDoc ? &*m_pendingDoc : nullptr;
-    m_text = doc ? doc->write() : std::string();
-    if (m_pending == Pending::Extend && doc && doc->isArray() && m_pendingItems.isArray()) {
-        m_text.pop_back();
-        for (std::size_t i = 0; i < m_pendingItems.size(); ++i) {
-            if (i > 0 || !doc->empty())
-                m_text += ',';
-            m_pendingItems.at(i).writeTo(m_text);
+    std::size_t count = m_model->rootCount();
+    if (m_pending == Pending::Replace) {
+        doc = m_pendingShared ? m_pendingShared.get() : m_pendingDoc ? &*m_pendingDoc : nullptr;
+        count = m_pendingShared ? m_pendingCount : doc ? doc->size() : 0;
+    }
+    m_text.clear();
+    if (doc)
+        writeShown(*doc, count, m_text);
+    if (m_pending == Pending::Extend && doc && doc->isArray()) {
+        const json::Value* items = m_pendingShared ? m_pendingShared.get() : &m_pendingItems;
+        const std::size_t from = m_pendingShared ? count : 0;
+        const std::size_t to = m_pendingShared ? m_pendingCount : m_pendingItems.size();
+        if (items->isArray()) {
+            m_text.pop_back();
+            for (std::size_t i = from; i < to; ++i) {
+                if (i > 0 || count > 0)
+                    m_text += ',';
+                items->at(i).writeTo(m_text);
+            }
+            m_text += ']';
         }
-        m_text += ']';
     }
     m_rootClosesAtEnd = doc && doc->isArray();
     m_textStale = false;
@@ -211,7 +246,7 @@ const std::string& TSynJSONTreeView::JSONText() const
 bool TSynJSONTreeView::prepareExtension(const std::string& text)
 {
     const json::Value* shown = m_model->document();
-    if (!m_rootClosesAtEnd || !shown || !shown->isArray() || shown->empty())
+    if (!m_rootClosesAtEnd || !shown || !shown->isArray() || m_model->rootCount() == 0)
         return false;
     const std::string& old = m_text;
     if (old.empty() || old.back() != ']' || text.size() <= old.size())
@@ -238,7 +273,10 @@ void TSynJSONTreeView::LoadJSON()
 {
     switch (std::exchange(m_pending, Pending::None)) {
     case Pending::Extend:
-        m_model->appendItems(std::exchange(m_pendingItems, json::Value()));
+        if (m_pendingShared)
+            m_model->extendFrom(std::exchange(m_pendingShared, nullptr), m_pendingCount);
+        else
+            m_model->appendItems(std::exchange(m_pendingItems, json::Value()));
         if (std::exchange(m_editedBeforeExtension, false))
             m_textStale = m_edited = true;
         // A rebuild expands every node, so nodes the operator folded open again.
@@ -246,7 +284,9 @@ void TSynJSONTreeView::LoadJSON()
             m_model->reload();
         break;
     case Pending::Replace:
-        if (m_pendingDoc)
+        if (m_pendingShared)
+            m_model->setSharedDocument(std::exchange(m_pendingShared, nullptr), m_pendingCount);
+        else if (m_pendingDoc)
             m_model->setDocument(std::move(*m_pendingDoc));
         else
             m_model->clear();

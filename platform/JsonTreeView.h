@@ -22,6 +22,7 @@
 #include <QTreeView>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -43,6 +44,11 @@ public:
     // the tree then copies only those items and LoadJSON() extends the rows shown, unless the
     // operator has edited the tree, whose edit then gives way to the document as passed.
     void setJSONDocument(const json::Value& doc, std::uint64_t lineage);
+    // As above, sharing `doc` instead of copying it: the tree shows the items `doc` holds now
+    // and reads them in place; the holder may append further items to its root array (they
+    // show after the next call) but must change nothing else. An edit in the tree works on a
+    // copy of its own and never reaches `doc`.
+    void setJSONDocument(std::shared_ptr<const json::Value> doc, std::uint64_t lineage);
     // The text held (UTF-8); after an edit in place, the edited document written compactly.
     const std::string& JSONText() const;
 
@@ -87,6 +93,10 @@ private:
     Pending m_pending = Pending::None;
     std::optional<json::Value> m_pendingDoc; // Replace: none when the text is no JSON document
     json::Value m_pendingItems;              // Extend: the items past the shown ones
+    // From setJSONDocument(): Replace shows its first m_pendingCount items, Extend shows its
+    // items up to m_pendingCount.
+    std::shared_ptr<const json::Value> m_pendingShared;
+    std::size_t m_pendingCount = 0;
     bool m_editedBeforeExtension = false;
     int m_updateDepth = 0;
 };
