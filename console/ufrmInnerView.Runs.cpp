@@ -166,6 +166,8 @@ void TRunCapture::CompleteRun()
         view.FStopWatch->Stop();
         view.FQueueInput->Enqueue(aInput, INFINITE);
         view.FQueueOutput->Enqueue(aOutputCopy, INFINITE);
+        // Outputs of one working set are alike in length; the estimate saves regrowing.
+        lines.reserve(qsizetype(view.FQueueInput->Count()) * (aOutputCopy.size() + 10));
         while (view.FQueueInput->Count() > 0) {
             std::this_thread::yield();
             QString output;
@@ -193,16 +195,22 @@ void TRunCapture::CompleteRun()
 
 const json::Value* TfrmInnerView::AppendResult(const QString& aInput, const QString& aOutput)
 {
-    std::optional<json::Value> input = json::parse(aInput);
-    std::optional<json::Value> output = json::parse(aOutput);
+    // Each text is converted once and parsed in place.
+    const QByteArray inputBytes = aInput.toUtf8();
+    const QByteArray outputBytes = aOutput.toUtf8();
+    const auto view = [](const QByteArray& b) {
+        return std::string_view(b.constData(), std::size_t(b.size()));
+    };
+    std::optional<json::Value> input = json::Value::parse(view(inputBytes));
+    std::optional<json::Value> output = json::Value::parse(view(outputBytes));
     json::Value item = json::Value::object();
     const bool outputIsDocument = IsJSONDocument(output);
     if (outputIsDocument) {
         item.addMember("Input", IsJSONDocument(input) ? std::move(*input) : json::Value::null());
         item.addMember("Output", std::move(*output));
     } else {
-        item.addMember("Input", json::Value::string(json::toUtf8(aInput)));
-        item.addMember("Output", json::Value::string(json::toUtf8(aOutput)));
+        item.addMember("Input", json::Value::string(std::string(view(inputBytes))));
+        item.addMember("Output", json::Value::string(std::string(view(outputBytes))));
     }
     if (!IsJSONDocument(*FResultSet)) {
         FResultSet = std::make_shared<std::optional<json::Value>>(json::Value::array());
@@ -214,7 +222,9 @@ const json::Value* TfrmInnerView::AppendResult(const QString& aInput, const QStr
 
 void TfrmInnerView::ParseRunResult(const QString& aOutput, const json::Value* aParsed, QString& aLines)
 {
-    aLines += QStringLiteral("Result:[") + aOutput + QStringLiteral("]\n");
+    aLines += QLatin1String("Result:[");
+    aLines += aOutput;
+    aLines += QLatin1String("]\n");
     // JSON null, {} and [] read as the empty text, like a missing value.
     auto textAt = [aParsed](std::string_view path) {
         const json::Value* value = aParsed != nullptr ? aParsed->path(path) : nullptr;

@@ -137,9 +137,18 @@ public:
     using Ch = char;
     using SizeType = rapidjson::SizeType;
 
-    Builder() = default;
+    // Room for a small document's values and nesting, so that it parses without regrowing.
+    Builder()
+    {
+        m_stack.reserve(16);
+        m_openKeyed.reserve(64);
+    }
     // Second pass: numbers are read from `original` at the stream's current offset.
-    Builder(const char* original, const TrackedStream* stream) : m_original(original), m_stream(stream) {}
+    Builder(const char* original, const TrackedStream* stream) : Builder()
+    {
+        m_original = original;
+        m_stream = stream;
+    }
 
     static Value make(Value::Kind kind, const char* s, std::size_t n)
     {
