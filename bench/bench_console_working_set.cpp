@@ -1,12 +1,14 @@
 // A working set of 100,000 Echo inputs through a real engine view on the demo engine: the
 // time from the button press to "완료", the time of the one completion step that appends
 // every pair, prints the "Result:[...]" lines and shows the tree, and the memory the view
-// keeps per pair. Plain timing harness on the offscreen platform.
+// keeps per pair; then, with those pairs kept ("결과 목록으로 보기" checked), the completion step of
+// one more run that adds one pair. Plain timing harness on the offscreen platform.
 
 #include "ThreadQueue.h"
 #include "ufrmInnerView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,9 +22,11 @@
 #include <QTextDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -121,6 +125,7 @@ int main(int argc, char** argv)
     const long after = ResidentKiB();
 
     const std::size_t items = view->ResultSet() ? view->ResultSet()->size() : 0;
+    poll.disconnect();
     std::printf("working set of %d Echo inputs through one view (demo engine, offscreen)\n", kInputs);
     std::printf("  items in the result set:        %zu\n", items);
     std::printf("  press to \"완료\":                 %.2f s (%.0f runs/s; file dialog %.0f ms)\n", seconds,
@@ -129,6 +134,36 @@ int main(int argc, char** argv)
     std::printf("  output lines:                   %d\n", view->memOutput->document()->blockCount());
     std::printf("  resident memory kept per pair:  %.2f KiB\n",
                 before > 0 && after > 0 ? double(after - before) / kInputs : -1.0);
+
+    // One asynchronous run at a time, its pair added to those kept.
+    view->memInput->setPlainText(
+        QStringLiteral("{\"Module\":\"Echo\",\"Class\":\"Demo\",\"Input\":{\"Line\":-1,\"Text\":\"안녕\"}}"));
+    std::vector<double> steps;
+    for (int run = 0; run < 7; ++run) {
+        const int blocks = view->memOutput->document()->blockCount();
+        view->cbResultLists->setChecked(true);
+        app.longestNs = 0;
+        // The engine may finish a quick run inside the call, completing it there.
+        QElapsedTimer click;
+        click.start();
+        view->btnAsyncRun->click();
+        const qint64 clickNs = click.nsecsElapsed();
+        QEventLoop one;
+        QObject::connect(&poll, &QTimer::timeout, &one, [&] {
+            if (view->memOutput->document()->blockCount() > blocks &&
+                view->memOutput->document()->lastBlock().text() == QStringLiteral("완료"))
+                one.quit();
+        });
+        one.exec();
+        steps.push_back(std::max(clickNs, app.longestNs) / 1e6);
+    }
+    std::printf("  one-pair steps in order (ms):  ");
+    for (double ms : steps)
+        std::printf(" %.1f", ms);
+    std::printf("; result set now %zu pairs\n", view->ResultSet()->size());
+    std::sort(steps.begin(), steps.end());
+    std::printf("  one-pair step, %zu+ pairs kept:  median %.1f ms, worst %.1f ms (%zu runs)\n", items,
+                steps[steps.size() / 2], steps.back(), steps.size());
 
     delete view;
     QDir::setCurrent(previous);

@@ -77,6 +77,7 @@ void JsonTreeModel::resetBookkeeping()
     std::vector<Row>().swap(m_rows);
     m_root = Container{nullptr, nullptr, 0, kNoSlots, true};
     m_collapsed = 0;
+    m_nodes = 0;
 }
 
 void JsonTreeModel::setDocument(json::Value doc)
@@ -138,6 +139,9 @@ void JsonTreeModel::rebuildRows()
     std::vector<Row>().swap(m_rows);
     if (!m_doc)
         return;
+    // Room to spare for items appended later: untouched capacity costs address space only.
+    if (m_collapsed == 0)
+        m_rows.reserve(m_nodes + 1 + m_nodes / 4);
     m_rows.push_back(Row{nullptr, 0, 0});
     if (m_root.expanded)
         appendVisible(&m_root, 0, 0, m_rows);
@@ -231,6 +235,7 @@ void JsonTreeModel::indexChildren(Container* start, std::size_t from)
         if (!v.isContainer())
             continue;
         const std::size_t n = childCount(c);
+        m_nodes += n - job.first;
         Container** childSlots = nullptr;
         if (c == &m_root) {
             m_rootSlots.resize(n, nullptr);

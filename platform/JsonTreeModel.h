@@ -160,4 +160,5 @@ private:
     std::vector<Container*> m_slots; // one per child of a non-root container with branches
     std::vector<Row> m_rows;
     std::size_t m_collapsed = 0;
+    std::size_t m_nodes = 0; // nodes indexed below the root: the rows less one when all are open
 };
