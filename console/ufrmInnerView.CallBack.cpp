@@ -13,17 +13,13 @@
 #include "CallbackView.QNA.h"
 #include "DefaultErrorDialog.h"
 #include "FollowUp.h"
+#include "Velmor30Engine.h"
 
 #include <QPointer>
 
 #include <deque>
 
 namespace {
-
-const char16_t* Wide(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
 
 TCallbackViewFrame* PromptFor(std::int32_t code, bool svgCaptcha)
 {
@@ -184,5 +180,5 @@ void TfrmInnerView::AnswerRequest(const TCallBackRequest& aRequest)
     // Module and class as they stand now: a completion step may have run while the prompt was open.
     const QString document =
         FollowUp::Document(FCallBackModule, FCallBackClass, CallBackKindName(code), std::move(res));
-    manager->Run(0, Wide(document), 1);
+    manager->Run(0, EngineText(document), 1);
 }

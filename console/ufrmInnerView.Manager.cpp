@@ -15,10 +15,6 @@
 
 namespace {
 
-const char16_t* Wide(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
 
 QString Hex8(std::int32_t value)
 {
@@ -68,7 +64,7 @@ bool TfrmInnerView::EnsureManager()
     if (!server.isEmpty()) {
         const QString appId = QStringLiteral("QHPSS_IRK");
         const QString mode = QStringLiteral("W");
-        manager->SetUpdateServer(Wide(server), Wide(appId), Wide(mode));
+        manager->SetUpdateServer(EngineText(server), EngineText(appId), EngineText(mode));
     }
 
     manager->SetDebugMode(cbDebugMode->isChecked());

@@ -9,6 +9,7 @@
 #include "StringListFile.h"
 #include "ThreadQueue.h"
 #include "Tovik.StopWatch.h"
+#include "Velmor30Engine.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -30,11 +31,6 @@ QString TrimControls(const QString& line)
     while (last > first && line.at(last - 1).unicode() <= 32)
         --last;
     return line.mid(first, last - first);
-}
-
-const char16_t* Wide(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
 }
 
 ISkarnManager& Manager(const std::atomic<ISkarnManager*>& holder)
@@ -79,7 +75,7 @@ void TfrmInnerView::RunInputBox(std::int32_t aAsync)
     }
     FStopWatch->Start();
     const QString input = memInput->toPlainText();
-    manager.Run(0, Wide(input), aAsync);
+    manager.Run(0, EngineText(input), aAsync);
 }
 
 void TfrmInnerView::btnWorkingSetClick(QObject* /*Sender*/)
@@ -115,7 +111,7 @@ void TfrmInnerView::btnWorkingSetClick(QObject* /*Sender*/)
         QString input;
         FQueueInputList->Dequeue(input, INFINITE);
         AppendOutputLine(QStringLiteral("Input:[%1]").arg(input));
-        Manager(FSkarnManager).Run(0, Wide(input), 1);
+        Manager(FSkarnManager).Run(0, EngineText(input), 1);
     }
 }
 
@@ -151,7 +147,7 @@ void TRunCapture::RunNextInput()
 {
     try {
         std::this_thread::yield();
-        Manager(View->FSkarnManager).Run(0, Wide(aInput), 1);
+        Manager(View->FSkarnManager).Run(0, EngineText(aInput), 1);
     } catch (...) {
         OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except"));
     }

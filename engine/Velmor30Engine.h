@@ -11,6 +11,12 @@ bool LoadEngineLibrary();
 void CreateEngineManager(ISkarnManager** out);
 void FreeEngineLibrary();
 
+// A text as the engine takes it: UTF-16, zero-terminated, valid while `text` lives unchanged.
+inline const char16_t* EngineText(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
 // Test hooks: the library name or path the binding loads (frees what is loaded now), and
 // how many times a load has succeeded since the program started.
 void SetEngineLibraryName(const QString& name);

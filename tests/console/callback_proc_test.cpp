@@ -3,6 +3,7 @@
 // a critical error and a second request for the open prompt.
 
 #include "CallbackTestSupport.h"
+#include "Velmor30Engine.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -23,10 +24,6 @@ protected:
 };
 TPrompts* CallBackProcTest::prompts = nullptr;
 
-const char16_t* Wide(const QString& text)
-{
-    return reinterpret_cast<const char16_t*>(text.utf16());
-}
 
 // Runs a Scripted input whose output is `output`, asynchronously, as the operator would.
 void RunScripted(TfrmInnerView& view, const QString& output)
@@ -218,7 +215,7 @@ TEST_F(CallBackProcTest, AnswerAfterACriticalErrorIsDroppedWithALine)
     view.memInput->setPlainText(QStringLiteral(R"({"Module":"OTP","Class":"Auth","Input":{}})"));
     ModalDriver::whenModal<TfrmOTP>([&view](TfrmOTP& p) {
         const QString critical = QStringLiteral(R"({"Module":"Critical","Class":"Demo","Input":{"code":7}})");
-        view.SkarnManager()->Run(0, Wide(critical), 1);
+        view.SkarnManager()->Run(0, EngineText(critical), 1);
         ASSERT_TRUE(WaitFor([&] { return view.SkarnManager() == nullptr; }));
         ModalDriver::typeInto(p, "edtResult", "123");
         ModalDriver::click(p, "OK");
@@ -267,7 +264,7 @@ TEST_F(CallBackProcTest, SecondRequestForTheOpenPromptWaitsForItToClose)
     BoxRecorder boxes;
     TfrmInnerView view;
     view.memInput->setPlainText(QStringLiteral(R"({"Module":"OTP","Class":"Auth","Input":{}})"));
-    AnswerTwice([&view] { view.SkarnManager()->Run(0, Wide(ScriptedInput(kSecondOtp)), 1); },
+    AnswerTwice([&view] { view.SkarnManager()->Run(0, EngineText(ScriptedInput(kSecondOtp)), 1); },
                 [&view] { return CallBackLines(view, 2) == 2; });
     Click(view.btnAsyncRun);
     ASSERT_TRUE(WaitFor([&] { return view.ResultSet()->size() == 4; }));
