@@ -15,7 +15,6 @@
 
 namespace {
 
-
 QString Hex8(std::int32_t value)
 {
     return QStringLiteral("%1").arg(static_cast<std::uint32_t>(value), 8, 16, QLatin1Char('0')).toUpper();

@@ -57,30 +57,31 @@ protected:
 class ISkarnManager : public IInterface
 {
 public:
-    virtual void Reserved01() = 0;                                                            // 1
+    virtual void Reserved01() = 0;                                                                   // 1
     virtual const char16_t* Run(std::int32_t unused, const char16_t* input, std::int32_t async) = 0; // 2
-    virtual void SetUpdateServer(const char16_t* server, const char16_t* appId, const char16_t* mode) = 0; // 3
-    virtual void SetDebugMode(bool on) = 0;                                                   // 4
-    virtual void Reserved05() = 0;                                                            // 5
-    virtual void Reserved06() = 0;                                                            // 6
-    virtual void Reserved07() = 0;                                                            // 7
-    virtual const char16_t* GetInput() = 0;                                                   // 8
-    virtual bool IsRunning() = 0;                                                             // 9
-    virtual void SetOnStatusChanged(TRunStatusChangedEvent event) = 0;                        // 10
-    virtual void SetOnRunCompleted(TRunCompletedEvent event) = 0;                             // 11
-    virtual void Reserved12() = 0;                                                            // 12
-    virtual void Reserved13() = 0;                                                            // 13
-    virtual void SetDevMode(bool on) = 0;                                                     // 14
-    virtual void Reserved15() = 0;                                                            // 15
-    virtual void SetTorvikMode(bool on) = 0;                                                  // 16
-    virtual void Reserved17() = 0;                                                            // 17
-    virtual void SetOnCriticalError(TRunCriticalErrorEvent event) = 0;                        // 18
-    virtual void Reserved19() = 0;                                                            // 19
-    virtual void Reserved20() = 0;                                                            // 20
-    virtual void Reserved21() = 0;                                                            // 21
-    virtual void Reserved22() = 0;                                                            // 22
-    virtual void Reserved23() = 0;                                                            // 23
-    virtual void Reserved24() = 0;                                                            // 24
+    virtual void SetUpdateServer(const char16_t* server, const char16_t* appId,
+                                 const char16_t* mode) = 0;            // 3
+    virtual void SetDebugMode(bool on) = 0;                            // 4
+    virtual void Reserved05() = 0;                                     // 5
+    virtual void Reserved06() = 0;                                     // 6
+    virtual void Reserved07() = 0;                                     // 7
+    virtual const char16_t* GetInput() = 0;                            // 8
+    virtual bool IsRunning() = 0;                                      // 9
+    virtual void SetOnStatusChanged(TRunStatusChangedEvent event) = 0; // 10
+    virtual void SetOnRunCompleted(TRunCompletedEvent event) = 0;      // 11
+    virtual void Reserved12() = 0;                                     // 12
+    virtual void Reserved13() = 0;                                     // 13
+    virtual void SetDevMode(bool on) = 0;                              // 14
+    virtual void Reserved15() = 0;                                     // 15
+    virtual void SetTorvikMode(bool on) = 0;                           // 16
+    virtual void Reserved17() = 0;                                     // 17
+    virtual void SetOnCriticalError(TRunCriticalErrorEvent event) = 0; // 18
+    virtual void Reserved19() = 0;                                     // 19
+    virtual void Reserved20() = 0;                                     // 20
+    virtual void Reserved21() = 0;                                     // 21
+    virtual void Reserved22() = 0;                                     // 22
+    virtual void Reserved23() = 0;                                     // 23
+    virtual void Reserved24() = 0;                                     // 24
 
 protected:
     ~ISkarnManager() = default;

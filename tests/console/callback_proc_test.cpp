@@ -24,7 +24,6 @@ protected:
 };
 TPrompts* CallBackProcTest::prompts = nullptr;
 
-
 // Runs a Scripted input whose output is `output`, asynchronously, as the operator would.
 void RunScripted(TfrmInnerView& view, const QString& output)
 {
