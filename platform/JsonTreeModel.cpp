@@ -9,9 +9,6 @@
 
 namespace {
 
-// A container whose children are all leaves gets no slots.
-constexpr std::uint32_t kNoSlots = std::numeric_limits<std::uint32_t>::max();
-
 // Long values (images in Base64, whole documents as text) are cut for the row; the editor
 // still gets the full text.
 constexpr qsizetype kDisplayLimit = 1000;
@@ -71,13 +68,31 @@ JsonTreeModel::~JsonTreeModel() = default;
 
 void JsonTreeModel::resetBookkeeping()
 {
-    m_containers.clear();
-    std::vector<Container*>().swap(m_slots);
-    std::vector<Container*>().swap(m_rootSlots);
-    std::vector<Row>().swap(m_rows);
-    m_root = Container{nullptr, nullptr, 0, kNoSlots, true};
-    m_collapsed = 0;
-    m_nodes = 0;
+    m_rootExpanded = true;
+    m_foldedUpTo = 0;
+    m_exceptions.clear();
+    std::vector<std::int64_t>().swap(m_before);
+    m_cursor = Cursor{};
+}
+
+void JsonTreeModel::recount()
+{
+    m_cursor.valid = false;
+    m_before.clear();
+    if (!m_doc)
+        return;
+    m_before.reserve(m_rootCount + 1);
+    m_before.push_back(0);
+    countItems(0, m_before);
+}
+
+void JsonTreeModel::countItems(std::size_t from, std::vector<std::int64_t>& prefix) const
+{
+    std::int64_t total = prefix.empty() ? 0 : prefix.back();
+    for (std::size_t i = from; i < m_rootCount; ++i) {
+        total += visibleRows(i, m_doc->at(i), nullptr);
+        prefix.push_back(total);
+    }
 }
 
 void JsonTreeModel::setDocument(json::Value doc)
@@ -87,8 +102,7 @@ void JsonTreeModel::setDocument(json::Value doc)
     m_rootCount = doc.size();
     m_doc = std::make_shared<json::Value>(std::move(doc));
     m_owned = true;
-    indexChildren(&m_root, 0);
-    rebuildRows();
+    recount();
     endResetModel();
 }
 
@@ -103,8 +117,7 @@ void JsonTreeModel::setSharedDocument(std::shared_ptr<const json::Value> doc, st
     m_rootCount = doc->isArray() ? std::min(count, doc->size()) : doc->size();
     m_doc = std::move(doc);
     m_owned = false;
-    indexChildren(&m_root, 0);
-    rebuildRows();
+    recount();
     endResetModel();
 }
 
@@ -126,25 +139,64 @@ void JsonTreeModel::reload()
 void JsonTreeModel::setAllExpanded(bool expanded)
 {
     beginResetModel();
-    m_root.expanded = expanded;
-    for (Container& c : m_containers)
-        c.expanded = expanded;
-    m_collapsed = expanded ? 0 : m_containers.size() + (rootHasRows() ? 1 : 0);
-    rebuildRows();
+    m_rootExpanded = expanded;
+    m_exceptions.clear();
+    m_foldedUpTo = expanded ? 0 : m_rootCount;
+    recount();
     endResetModel();
 }
 
-void JsonTreeModel::rebuildRows()
+bool JsonTreeModel::allExpanded() const noexcept
 {
-    std::vector<Row>().swap(m_rows);
-    if (!m_doc)
-        return;
-    // Room to spare for items appended later: untouched capacity costs address space only.
-    if (m_collapsed == 0)
-        m_rows.reserve(m_nodes + 1 + m_nodes / 4);
-    m_rows.push_back(Row{nullptr, 0, 0});
-    if (m_root.expanded)
-        appendVisible(&m_root, 0, 0, m_rows);
+    return (m_rootExpanded || !rootHasRows()) && m_foldedUpTo == 0 && m_exceptions.empty();
+}
+
+bool JsonTreeModel::isOpen(std::size_t item, const json::Value* key) const
+{
+    const bool byDefault = item >= m_foldedUpTo;
+    if (m_exceptions.empty())
+        return byDefault;
+    return byDefault != (m_exceptions.count(Key{item, reinterpret_cast<std::uintptr_t>(key)}) != 0);
+}
+
+std::int64_t JsonTreeModel::visibleRows(std::size_t item, const json::Value& node,
+                                        const json::Value* key) const
+{
+    if (!hasRows(node) || !isOpen(item, key))
+        return 1;
+    // Without exceptions in this item every container below is open or folded alike.
+    const auto first = m_exceptions.lower_bound(Key{item, 0});
+    const bool uniform = first == m_exceptions.end() || first->first != item;
+    if (uniform && item >= m_foldedUpTo) {
+        std::int64_t rows = 1;
+        std::vector<const json::Value*> work{&node};
+        while (!work.empty()) {
+            const json::Value* c = work.back();
+            work.pop_back();
+            const std::size_t n = c->size();
+            rows += std::int64_t(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const json::Value& child = c->at(i);
+                if (hasRows(child))
+                    work.push_back(&child);
+            }
+        }
+        return rows;
+    }
+    std::int64_t rows = 1;
+    std::vector<const json::Value*> work{&node};
+    while (!work.empty()) {
+        const json::Value* c = work.back();
+        work.pop_back();
+        const std::size_t n = c->size();
+        rows += std::int64_t(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const json::Value& child = c->at(i);
+            if (hasRows(child) && isOpen(item, &child))
+                work.push_back(&child);
+        }
+    }
+    return rows;
 }
 
 bool JsonTreeModel::appendItems(json::Value items)
@@ -156,7 +208,7 @@ bool JsonTreeModel::appendItems(json::Value items)
     if (added == 0)
         return true;
     detach();
-    // Ours alone since detach(); growing it may move the root's items, which are found by place.
+    // Ours alone since detach(); growing it moves the root's items, which are keyed by place.
     json::Value& own = const_cast<json::Value&>(*m_doc);
     for (std::size_t i = 0; i < added; ++i)
         own.addItem(std::move(items.at(i)));
@@ -184,6 +236,38 @@ bool JsonTreeModel::extendFrom(const std::shared_ptr<const json::Value>& source,
     return true;
 }
 
+namespace {
+
+// The child positions leading from `from` down to `target`; empty when it is not below.
+std::vector<std::size_t> pathTo(const json::Value& from, const json::Value* target)
+{
+    struct Level
+    {
+        const json::Value* c;
+        std::size_t next;
+    };
+    std::vector<Level> stack{{&from, 0}};
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        if (top.next >= top.c->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const json::Value& child = top.c->at(top.next++);
+        if (&child == target) {
+            std::vector<std::size_t> path;
+            for (const Level& l : stack)
+                path.push_back(l.next - 1);
+            return path;
+        }
+        if (child.isContainer())
+            stack.push_back({&child, 0});
+    }
+    return {};
+}
+
+} // namespace
+
 void JsonTreeModel::detach()
 {
     if (m_owned || !m_doc)
@@ -196,110 +280,43 @@ void JsonTreeModel::detach()
     } else {
         copy = *m_doc;
     }
-    m_doc = std::make_shared<json::Value>(std::move(copy));
+    const std::shared_ptr<const json::Value> old =
+        std::exchange(m_doc, std::make_shared<json::Value>(std::move(copy)));
     m_owned = true;
-    // The copy has the same shape; records come after their parents' records.
-    for (Container& c : m_containers)
-        c.value = c.parent == &m_root ? nullptr : &valueOf(c.parent).at(std::size_t(c.row));
+    m_cursor.valid = false;
+    // The copy has the same shape: nodes below an item are found again by their path.
+    std::set<Key> moved;
+    for (const Key& k : m_exceptions) {
+        if (k.second == 0) {
+            moved.insert(k);
+            continue;
+        }
+        const json::Value* node = &m_doc->at(k.first);
+        for (std::size_t step : pathTo(old->at(k.first), reinterpret_cast<const json::Value*>(k.second)))
+            node = &node->at(step);
+        moved.insert(Key{k.first, reinterpret_cast<std::uintptr_t>(node)});
+    }
+    m_exceptions.swap(moved);
 }
 
 void JsonTreeModel::showAppended(std::size_t shown)
 {
-    indexChildren(&m_root, shown);
-    if (m_root.expanded) {
-        // The root's descendants are the last rows, so the new items go at the end.
-        std::vector<Row> rows;
-        appendVisible(&m_root, 0, shown, rows);
-        const int first = int(m_rows.size());
-        beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
-        m_rows.insert(m_rows.end(), rows.begin(), rows.end());
+    m_cursor.valid = false;
+    m_before.resize(shown + 1);
+    const std::int64_t rows = m_before.back();
+    std::vector<std::int64_t> added{rows};
+    countItems(shown, added);
+    if (m_rootExpanded && added.back() > rows) {
+        // The root's descendants are the last rows, so the new items' rows go at the end.
+        const int first = rowCount();
+        beginInsertRows(QModelIndex(), first, first + int(added.back() - rows) - 1);
+        m_before.insert(m_before.end(), added.begin() + 1, added.end());
         endInsertRows();
+    } else {
+        m_before.insert(m_before.end(), added.begin() + 1, added.end());
     }
     const QModelIndex root = index(0, NameColumn);
     emit dataChanged(root, root, {Qt::DisplayRole});
-}
-
-void JsonTreeModel::indexChildren(Container* start, std::size_t from)
-{
-    struct Job
-    {
-        Container* c;
-        std::size_t first;
-    };
-    std::vector<Job> work{{start, from}};
-    while (!work.empty()) {
-        const Job job = work.back();
-        work.pop_back();
-        Container* c = job.c;
-        const json::Value& v = valueOf(c);
-        if (!v.isContainer())
-            continue;
-        const std::size_t n = childCount(c);
-        m_nodes += n - job.first;
-        Container** childSlots = nullptr;
-        if (c == &m_root) {
-            m_rootSlots.resize(n, nullptr);
-            childSlots = m_rootSlots.data();
-        } else {
-            bool anyBranch = false;
-            for (std::size_t i = job.first; i < n && !anyBranch; ++i)
-                anyBranch = hasRows(v.at(i));
-            if (!anyBranch)
-                continue;
-            c->firstSlot = std::uint32_t(m_slots.size());
-            m_slots.resize(m_slots.size() + n, nullptr);
-            childSlots = m_slots.data() + c->firstSlot;
-        }
-        for (std::size_t i = job.first; i < n; ++i) {
-            const json::Value& child = v.at(i);
-            if (!hasRows(child))
-                continue;
-            Container& rec = m_containers.emplace_back(
-                Container{c == &m_root ? nullptr : &child, c, int(i), kNoSlots, true});
-            childSlots[i] = &rec;
-            work.push_back({&rec, 0});
-        }
-    }
-}
-
-void JsonTreeModel::appendVisible(const Container* c, int depth, std::size_t from,
-                                  std::vector<Row>& out) const
-{
-    struct Level
-    {
-        const Container* c;
-        std::size_t next;
-        int depth;
-    };
-    std::vector<Level> stack{{c, from, depth + 1}};
-    while (!stack.empty()) {
-        Level& top = stack.back();
-        if (top.next >= childCount(top.c)) {
-            stack.pop_back();
-            continue;
-        }
-        const std::size_t child = top.next++;
-        const Container* parent = top.c;
-        const int childDepth = top.depth;
-        out.push_back(Row{parent, int(child), childDepth});
-        const Container* rec = childContainer(parent, child);
-        if (rec && rec->expanded)
-            stack.push_back({rec, 0, childDepth + 1});
-    }
-}
-
-const json::Value& JsonTreeModel::valueOf(const Container* c) const
-{
-    if (c == &m_root)
-        return *m_doc;
-    if (c->parent == &m_root)
-        return m_doc->at(std::size_t(c->row));
-    return *c->value;
-}
-
-std::size_t JsonTreeModel::childCount(const Container* c) const
-{
-    return c == &m_root ? m_rootCount : valueOf(c).size();
 }
 
 bool JsonTreeModel::rootHasRows() const noexcept
@@ -307,42 +324,62 @@ bool JsonTreeModel::rootHasRows() const noexcept
     return m_doc && m_doc->isContainer() && m_rootCount > 0;
 }
 
-JsonTreeModel::Container* JsonTreeModel::childContainer(const Container* c, std::size_t child) const
+bool JsonTreeModel::locate(int row, Place& out) const
 {
-    if (c == &m_root)
-        return m_rootSlots[child];
-    if (c->firstSlot == kNoSlots)
-        return nullptr;
-    return m_slots[c->firstSlot + child];
+    if (row < 0 || row >= rowCount())
+        return false;
+    if (row == 0) {
+        out = Place{nullptr, 0, m_doc.get(), 0, nullptr, 0, -1};
+        return true;
+    }
+    // The item holding the row: the last whose rows begin at or before it.
+    const std::int64_t offset = row - 1;
+    const auto it = std::upper_bound(m_before.begin() + 1, m_before.end(), offset);
+    const std::size_t item = std::size_t(it - m_before.begin()) - 1;
+    Cursor& c = m_cursor;
+    if (!c.valid || c.item != item || c.row > row) {
+        c.valid = true;
+        c.item = item;
+        c.row = int(1 + m_before[item]);
+        c.stack.clear();
+    }
+    const json::Value& itemNode = m_doc->at(item);
+    auto current = [&]() -> const json::Value& {
+        return c.stack.empty() ? itemNode : c.stack.back().container->at(c.stack.back().child);
+    };
+    while (c.row < row) {
+        const json::Value& node = current();
+        if (hasRows(node) && isOpen(item, c.stack.empty() ? nullptr : &node)) {
+            c.stack.push_back(Frame{&node, 0, c.row});
+        } else {
+            // Rows of the item are counted, so a next node exists below row.
+            while (++c.stack.back().child >= c.stack.back().container->size())
+                c.stack.pop_back();
+        }
+        ++c.row;
+    }
+    const json::Value& node = current();
+    if (c.stack.empty()) {
+        out = Place{m_doc.get(), item, &node, item, nullptr, 1, 0};
+    } else {
+        const Frame& f = c.stack.back();
+        out = Place{f.container, f.child, &node, item, &node, int(c.stack.size()) + 1, f.row};
+    }
+    return true;
 }
 
-JsonTreeModel::Container* JsonTreeModel::recordOf(const Row& r) const
-{
-    if (!r.parent)
-        return rootHasRows() ? const_cast<Container*>(&m_root) : nullptr;
-    return childContainer(r.parent, std::size_t(r.child));
-}
-
-const json::Value& JsonTreeModel::nodeOf(const Row& r) const
-{
-    if (!r.parent)
-        return *m_doc;
-    return valueOf(r.parent).at(std::size_t(r.child));
-}
-
-QString JsonTreeModel::nameOf(const Row& r) const
+QString JsonTreeModel::nameOf(const Place& p) const
 {
     QString label;
-    if (r.parent) {
-        const json::Value& parent = valueOf(r.parent);
-        if (parent.isArray())
-            label = QLatin1Char('[') + QString::number(r.child) + QLatin1Char(']');
+    if (p.parent) {
+        if (p.parent->isArray())
+            label = QLatin1Char('[') + QString::number(p.child) + QLatin1Char(']');
         else
-            label = QString::fromUtf8(parent.nameAt(std::size_t(r.child)));
+            label = QString::fromUtf8(p.parent->nameAt(p.child));
     }
-    const json::Value& node = nodeOf(r);
+    const json::Value& node = *p.node;
     if (node.isContainer()) {
-        const QString count = QString::number(r.parent ? node.size() : m_rootCount);
+        const QString count = QString::number(p.parent ? node.size() : m_rootCount);
         if (!label.isEmpty())
             label += QLatin1Char(' ');
         label += node.isObject() ? QLatin1Char('{') + count + QLatin1Char('}')
@@ -353,9 +390,8 @@ QString JsonTreeModel::nameOf(const Row& r) const
 
 const json::Value* JsonTreeModel::valueAt(int row) const
 {
-    if (row < 0 || std::size_t(row) >= m_rows.size())
-        return nullptr;
-    return &nodeOf(m_rows[std::size_t(row)]);
+    Place p;
+    return locate(row, p) ? p.node : nullptr;
 }
 
 const json::Value* JsonTreeModel::valueAt(const QModelIndex& index) const
@@ -365,70 +401,91 @@ const json::Value* JsonTreeModel::valueAt(const QModelIndex& index) const
 
 int JsonTreeModel::depthAt(int row) const
 {
-    if (row < 0 || std::size_t(row) >= m_rows.size())
-        return -1;
-    return m_rows[std::size_t(row)].depth;
+    Place p;
+    return locate(row, p) ? p.depth : -1;
 }
 
 bool JsonTreeModel::isExpandable(int row) const
 {
-    if (row < 0 || std::size_t(row) >= m_rows.size())
+    Place p;
+    if (!locate(row, p))
         return false;
-    return recordOf(m_rows[std::size_t(row)]) != nullptr;
+    return p.parent ? hasRows(*p.node) : rootHasRows();
 }
 
 bool JsonTreeModel::isExpanded(int row) const
 {
-    if (row < 0 || std::size_t(row) >= m_rows.size())
+    Place p;
+    if (!locate(row, p))
         return false;
-    const Container* c = recordOf(m_rows[std::size_t(row)]);
-    return c && c->expanded;
+    if (!p.parent)
+        return rootHasRows() && m_rootExpanded;
+    return hasRows(*p.node) && isOpen(p.item, p.key);
 }
 
 void JsonTreeModel::setExpanded(int row, bool expanded)
 {
-    if (row < 0 || std::size_t(row) >= m_rows.size())
+    Place p;
+    if (!locate(row, p) || !isExpandable(row) || isExpanded(row) == expanded)
         return;
-    Container* c = recordOf(m_rows[std::size_t(row)]);
-    if (!c || c->expanded == expanded)
-        return;
-    const int depth = m_rows[std::size_t(row)].depth;
-    c->expanded = expanded;
-    if (expanded) {
-        --m_collapsed;
-        std::vector<Row> rows;
-        appendVisible(c, depth, 0, rows);
-        beginInsertRows(QModelIndex(), row + 1, row + int(rows.size()));
-        m_rows.insert(m_rows.begin() + row + 1, rows.begin(), rows.end());
-        endInsertRows();
+    m_cursor.valid = false;
+    if (!p.parent) {
+        const int rows = int(m_before.back());
+        if (expanded) {
+            beginInsertRows(QModelIndex(), 1, rows);
+            m_rootExpanded = true;
+            m_cursor.valid = false;
+            endInsertRows();
+        } else {
+            beginRemoveRows(QModelIndex(), 1, rows);
+            m_rootExpanded = false;
+            m_cursor.valid = false;
+            endRemoveRows();
+        }
     } else {
-        ++m_collapsed;
-        std::size_t end = std::size_t(row) + 1;
-        while (end < m_rows.size() && m_rows[end].depth > depth)
-            ++end;
-        beginRemoveRows(QModelIndex(), row + 1, int(end) - 1);
-        m_rows.erase(m_rows.begin() + row + 1, m_rows.begin() + std::ptrdiff_t(end));
-        endRemoveRows();
+        const Key key{p.item, reinterpret_cast<std::uintptr_t>(p.key)};
+        const bool byDefault = p.item >= m_foldedUpTo;
+        auto apply = [&](bool open) {
+            if (open == byDefault)
+                m_exceptions.erase(key);
+            else
+                m_exceptions.insert(key);
+        };
+        if (expanded) {
+            // Counted open, but the rows appear only once the insertion is announced.
+            apply(true);
+            const std::int64_t added = visibleRows(p.item, *p.node, p.key) - 1;
+            apply(false);
+            beginInsertRows(QModelIndex(), row + 1, row + int(added));
+            apply(true);
+            for (std::size_t i = p.item + 1; i < m_before.size(); ++i)
+                m_before[i] += added;
+            m_cursor.valid = false;
+            endInsertRows();
+        } else {
+            const std::int64_t removed = visibleRows(p.item, *p.node, p.key) - 1;
+            beginRemoveRows(QModelIndex(), row + 1, row + int(removed));
+            apply(false);
+            for (std::size_t i = p.item + 1; i < m_before.size(); ++i)
+                m_before[i] -= removed;
+            m_cursor.valid = false;
+            endRemoveRows();
+        }
     }
+    m_cursor.valid = false;
     const QModelIndex changed = index(row, NameColumn);
     emit dataChanged(changed, changed, {ExpandedRole});
 }
 
 int JsonTreeModel::parentRow(int row) const
 {
-    const int depth = depthAt(row);
-    if (depth <= 0)
-        return -1;
-    int r = row - 1;
-    while (r >= 0 && m_rows[std::size_t(r)].depth >= depth)
-        --r;
-    return r;
+    Place p;
+    return locate(row, p) ? p.parentRow : -1;
 }
 
 QModelIndex JsonTreeModel::index(int row, int column, const QModelIndex& parent) const
 {
-    if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount ||
-        std::size_t(row) >= m_rows.size())
+    if (parent.isValid() || row < 0 || column < 0 || column >= ColumnCount || row >= rowCount())
         return {};
     return createIndex(row, column);
 }
@@ -440,7 +497,9 @@ QModelIndex JsonTreeModel::parent(const QModelIndex&) const
 
 int JsonTreeModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
+    if (parent.isValid() || !m_doc)
+        return 0;
+    return m_rootExpanded && !m_before.empty() ? int(1 + m_before.back()) : 1;
 }
 
 int JsonTreeModel::columnCount(const QModelIndex&) const
@@ -450,29 +509,27 @@ int JsonTreeModel::columnCount(const QModelIndex&) const
 
 bool JsonTreeModel::hasChildren(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !m_rows.empty();
+    return !parent.isValid() && m_doc != nullptr;
 }
 
 QVariant JsonTreeModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || std::size_t(index.row()) >= m_rows.size())
+    Place p;
+    if (!index.isValid() || !locate(index.row(), p))
         return {};
-    const Row& r = m_rows[std::size_t(index.row())];
     switch (role) {
     case DepthRole:
-        return r.depth;
+        return p.depth;
     case ExpandableRole:
-        return recordOf(r) != nullptr;
-    case ExpandedRole: {
-        const Container* c = recordOf(r);
-        return c && c->expanded;
-    }
+        return isExpandable(index.row());
+    case ExpandedRole:
+        return isExpanded(index.row());
     default:
         break;
     }
     if (index.column() == NameColumn)
-        return role == Qt::DisplayRole ? nameOf(r) : QVariant();
-    const json::Value& node = nodeOf(r);
+        return role == Qt::DisplayRole ? nameOf(p) : QVariant();
+    const json::Value& node = *p.node;
     if (node.isContainer())
         return {};
     switch (role) {
@@ -506,15 +563,14 @@ json::Value JsonTreeModel::editedValue(json::Value::Kind kind, const QString& te
 
 bool JsonTreeModel::setData(const QModelIndex& index, const QVariant& value, int role)
 {
+    Place p;
     if (!index.isValid() || role != Qt::EditRole || index.column() != ValueColumn ||
-        std::size_t(index.row()) >= m_rows.size())
-        return false;
-    if (nodeOf(m_rows[std::size_t(index.row())]).isContainer())
+        !locate(index.row(), p) || p.node->isContainer())
         return false;
     detach();
-    // Ours alone since detach().
-    json::Value& node = const_cast<json::Value&>(nodeOf(m_rows[std::size_t(index.row())]));
-    // Replacing a leaf moves no node, so every record stays valid.
+    locate(index.row(), p);
+    // Ours alone since detach(); replacing a leaf moves no node.
+    json::Value& node = const_cast<json::Value&>(*p.node);
     node = editedValue(node.kind(), value.toString());
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole, Qt::ForegroundRole});
     emit documentEdited();
@@ -527,9 +583,11 @@ Qt::ItemFlags JsonTreeModel::flags(const QModelIndex& index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     // The view lays out rows through column 0, so only column 1 looks at the node.
-    if (index.column() == ValueColumn && std::size_t(index.row()) < m_rows.size() &&
-        !nodeOf(m_rows[std::size_t(index.row())]).isContainer())
-        f |= Qt::ItemIsEditable;
+    if (index.column() == ValueColumn) {
+        Place p;
+        if (locate(index.row(), p) && !p.node->isContainer())
+            f |= Qt::ItemIsEditable;
+    }
     return f;
 }
 

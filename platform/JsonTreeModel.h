@@ -14,8 +14,10 @@
 // and arrays show their child count ("Input {3}", "[2]"). Column 1 holds a scalar's value,
 // editable in place.
 //
-// No item object per node: the model keeps a small record per non-empty container (its
-// place, its expanded state) and a 16-byte entry per visible row.
+// No item object per node and no record per row: rows are found on demand. The model keeps
+// per root item the rows before it (a binary search finds a row's item; a walk inside the item
+// finds the node, continuing from the last lookup so that painting rows in order costs O(1)
+// each) and the nodes whose expanded state differs from their default.
 //
 // The document may be shared with its owner, who may go on appending items to its root array:
 // the model shows only the items it was told of, and copies the document (the items shown) the
@@ -26,8 +28,9 @@
 #include <QAbstractItemModel>
 
 #include <cstdint>
-#include <deque>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 class JsonTreeModel : public QAbstractItemModel
@@ -79,7 +82,7 @@ public:
     // False (and nothing changes) when no array is shown or `source` has fewer items.
     bool extendFrom(const std::shared_ptr<const json::Value>& source, std::size_t count);
     // True when no node is collapsed.
-    bool allExpanded() const noexcept { return m_collapsed == 0; }
+    bool allExpanded() const noexcept;
 
     // The node of a row; nullptr when out of range.
     const json::Value* valueAt(int row) const;
@@ -114,51 +117,55 @@ signals:
     void documentEdited();
 
 private:
-    // One per non-empty container; a deque keeps their addresses fixed.
-    struct Container
+    // Where a row's node lies. The root has no item; an item's own node is keyed by its place
+    // (the root's items move when the root array grows), any deeper node by its address.
+    struct Place
     {
-        // The node; unused for the root and its items, which are found by place because the
-        // root's items move when the root array grows.
-        const json::Value* value;
-        Container* parent;       // nullptr for the root
-        int row;                 // place within the parent
-        std::uint32_t firstSlot; // children's records in m_slots (the root uses m_rootSlots)
-        bool expanded;
-    };
-    // A visible node: child `child` of `parent`, or the document itself when parent is null.
-    struct Row
-    {
-        const Container* parent;
-        int child;
+        const json::Value* parent; // nullptr for the root
+        std::size_t child;         // within parent
+        const json::Value* node;
+        std::size_t item;
+        const json::Value* key; // nullptr for an item itself
         int depth;
+        int parentRow;
     };
+    // The last row found, to continue from: the containers above its node within its item.
+    struct Frame
+    {
+        const json::Value* container;
+        std::size_t child; // the child being visited
+        int row;           // the container's row
+    };
+    struct Cursor
+    {
+        bool valid = false;
+        std::size_t item = 0;
+        int row = 0;
+        std::vector<Frame> stack;
+    };
+    using Key = std::pair<std::size_t, std::uintptr_t>;
 
-    const json::Value& valueOf(const Container* c) const;
-    std::size_t childCount(const Container* c) const;
     bool rootHasRows() const noexcept;
-    // Makes the document shown the model's own copy before an edit.
+    bool locate(int row, Place& out) const;
+    bool isOpen(std::size_t item, const json::Value* key) const;
+    // Rows of `node` (itself included) within item `item`, as its descendants stand now.
+    std::int64_t visibleRows(std::size_t item, const json::Value& node, const json::Value* key) const;
+    QString nameOf(const Place& p) const;
     void detach();
-    Container* childContainer(const Container* c, std::size_t child) const;
-    Container* recordOf(const Row& r) const;
-    const json::Value& nodeOf(const Row& r) const;
-    QString nameOf(const Row& r) const;
-    // Records the non-empty containers below `start` from child `from` on, without recursion.
-    void indexChildren(Container* start, std::size_t from);
-    // Appends the visible descendants of `c` (children from `from` on) in display order.
-    void appendVisible(const Container* c, int depth, std::size_t from, std::vector<Row>& out) const;
-    void rebuildRows();
-    // Indexes and shows the root's items from `shown` on.
+    // Appends to `prefix` the running row total after each root item from `from` on.
+    void countItems(std::size_t from, std::vector<std::int64_t>& prefix) const;
     void showAppended(std::size_t shown);
     void resetBookkeeping();
+    void recount();
 
     std::shared_ptr<const json::Value> m_doc; // null when nothing is shown
     bool m_owned = false;                     // m_doc was made here and is held nowhere else
     std::size_t m_rootCount = 0;
-    Container m_root{};
-    std::vector<Container*> m_rootSlots;
-    std::deque<Container> m_containers;
-    std::vector<Container*> m_slots; // one per child of a non-root container with branches
-    std::vector<Row> m_rows;
-    std::size_t m_collapsed = 0;
-    std::size_t m_nodes = 0; // nodes indexed below the root: the rows less one when all are open
+    bool m_rootExpanded = true;
+    // Items before this one are folded unless listed otherwise; later ones are expanded.
+    std::size_t m_foldedUpTo = 0;
+    std::set<Key> m_exceptions; // nodes whose state differs from their item's default
+    // m_before[i]: rows of the items before item i; one more entry than items.
+    std::vector<std::int64_t> m_before;
+    mutable Cursor m_cursor;
 };

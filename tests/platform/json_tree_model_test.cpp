@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,45 @@ TEST(JsonTreeModel, AppendedItemsShowAsAWholeDocumentWould)
     object.setDocument(parsed(R"({"a":1})"));
     EXPECT_FALSE(object.appendItems(parsed("[1]")));
     EXPECT_EQ(object.rowCount(), 2);
+}
+
+// Folds are kept by node, so they must survive the copy an edit of a shared document makes,
+// a fold of everything must leave later items open, and rows asked for in any order must
+// give what rows asked for in order give.
+TEST(JsonTreeModel, FoldsSurviveCopiesAppendsAndLookupOrder)
+{
+    const std::string text = R"([{"a":{"b":[1,2]},"c":3},{"a":{"b":[4]},"c":5}])";
+    auto shared = std::make_shared<const json::Value>(parsed(text));
+    JsonTreeModel m;
+    QAbstractItemModelTester tester(&m, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    m.setSharedDocument(shared, shared->size());
+    const std::vector<std::string> open = dump(m);
+    std::vector<std::string> backwards;
+    for (int r = m.rowCount() - 1; r >= 0; --r)
+        backwards.insert(backwards.begin(),
+                         std::to_string(m.depthAt(r)) + " " +
+                             m.index(r, JsonTreeModel::NameColumn).data().toString().toStdString());
+    for (std::size_t r = 0; r < open.size(); ++r)
+        EXPECT_EQ(open[r].rfind(backwards[r], 0), 0u) << open[r];
+
+    // Fold "b" of the second item, then edit "c" of the first: the fold stays on the copy.
+    const int b = rowNamed(m, "a {1}") + 1;
+    m.setExpanded(b, false);
+    const std::vector<std::string> folded = dump(m);
+    ASSERT_TRUE(m.setData(m.index(rowNamed(m, "c"), JsonTreeModel::ValueColumn), "9"));
+    EXPECT_EQ(shared->write(), parsed(text).write());
+    std::vector<std::string> edited = folded;
+    edited[rowNamed(m, "c")] = "2 c = 9";
+    EXPECT_EQ(dump(m), edited);
+    m.setExpanded(b, true);
+    EXPECT_EQ(m.rowCount(), int(open.size()));
+
+    m.setAllExpanded(false);
+    m.setExpanded(0, true);
+    ASSERT_TRUE(m.appendItems(parsed(R"([{"x":[7]}])")));
+    EXPECT_EQ(dump(m), (std::vector<std::string>{"0 [3] +", "1 [0] {2} -", "1 [1] {2} -", "1 [2] {1} +",
+                                                 "2 x [1] +", "3 [0] = 7"}));
+    EXPECT_FALSE(m.allExpanded());
 }
 
 TEST(JsonTreeModel, EditsKeepASensibleType)
