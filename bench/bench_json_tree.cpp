@@ -6,6 +6,7 @@
 #include "JsonTreeView.h"
 
 #include <QApplication>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <chrono>
@@ -146,6 +147,34 @@ int main(int argc, char** argv)
             "extension by one pair with %d+ pairs shown: median %.1f ms (ShowJSONTree itself %.1f ms), "
             "worst %.1f ms\n",
             pairs, totals[kRounds / 2], calls[kRounds / 2], totals.back());
+    }
+
+    {
+        // One item of a million nodes: scrolling back through it must not walk it from its start.
+        TSynJSONTreeView view;
+        view.resize(800, 600);
+        view.show();
+        QApplication::processEvents();
+        std::string text = R"({"rows":[)";
+        constexpr int kNodes = 1'000'000;
+        for (int i = 0; i < kNodes; ++i) {
+            text += i ? "," : "";
+            text += std::to_string(i);
+        }
+        text += "]}";
+        const Timing load = show(view, std::move(text));
+        constexpr int kSteps = 21;
+        std::vector<double> paints;
+        QScrollBar* bar = view.verticalScrollBar();
+        for (int step = kSteps; step > 0; --step) {
+            const auto start = Clock::now();
+            bar->setValue(bar->maximum() / kSteps * step);
+            view.viewport()->repaint();
+            paints.push_back(msSince(start));
+        }
+        std::sort(paints.begin(), paints.end());
+        std::printf("one item of %d nodes: load %.0f ms; scroll up and paint median %.1f ms, worst %.1f ms\n",
+                    kNodes, load.total, paints[kSteps / 2], paints.back());
     }
     return 0;
 }

@@ -4,7 +4,7 @@
 #include <QColor>
 
 #include <algorithm>
-#include <limits>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -12,6 +12,9 @@ namespace {
 // Long values (images in Base64, whole documents as text) are cut for the row; the editor
 // still gets the full text.
 constexpr qsizetype kDisplayLimit = 1000;
+
+// Rows between the marks a walk inside one item leaves behind.
+constexpr int kMarkEvery = 512;
 
 bool hasRows(const json::Value& v) noexcept
 {
@@ -337,11 +340,23 @@ bool JsonTreeModel::locate(int row, Place& out) const
     const auto it = std::upper_bound(m_before.begin() + 1, m_before.end(), offset);
     const std::size_t item = std::size_t(it - m_before.begin()) - 1;
     Cursor& c = m_cursor;
-    if (!c.valid || c.item != item || c.row > row) {
+    const int itemRow = int(1 + m_before[item]);
+    if (!c.valid || c.item != item) {
         c.valid = true;
         c.item = item;
-        c.row = int(1 + m_before[item]);
+        c.row = itemRow;
         c.stack.clear();
+        c.marks.clear();
+    } else if (c.row > row) {
+        const auto mark = std::upper_bound(c.marks.begin(), c.marks.end(), row,
+                                           [](int r, const Mark& m) { return r < m.row; });
+        if (mark == c.marks.begin()) {
+            c.row = itemRow;
+            c.stack.clear();
+        } else {
+            c.row = std::prev(mark)->row;
+            c.stack = std::prev(mark)->stack;
+        }
     }
     const json::Value& itemNode = m_doc->at(item);
     auto current = [&]() -> const json::Value& {
@@ -357,6 +372,8 @@ bool JsonTreeModel::locate(int row, Place& out) const
                 c.stack.pop_back();
         }
         ++c.row;
+        if ((c.row - itemRow) % kMarkEvery == 0 && (c.marks.empty() || c.marks.back().row < c.row))
+            c.marks.push_back(Mark{c.row, c.stack});
     }
     const json::Value& node = current();
     if (c.stack.empty()) {

@@ -136,12 +136,20 @@ private:
         std::size_t child; // the child being visited
         int row;           // the container's row
     };
+    struct Mark
+    {
+        int row;
+        std::vector<Frame> stack;
+    };
     struct Cursor
     {
         bool valid = false;
         std::size_t item = 0;
         int row = 0;
         std::vector<Frame> stack;
+        // Places passed every so many rows of a large item, so a step back (the next paint,
+        // a scroll up) need not walk the item from its start.
+        std::vector<Mark> marks;
     };
     using Key = std::pair<std::size_t, std::uintptr_t>;
 

@@ -213,6 +213,11 @@ TEST(JsonTreeModel, DeepDocumentNeedsNoRecursion)
     EXPECT_EQ(m.depthAt(kDepth), kDepth);
     EXPECT_EQ(m.index(kDepth, JsonTreeModel::ValueColumn).data().toString(), QStringLiteral("1"));
     EXPECT_EQ(m.parentRow(kDepth), kDepth - 1);
+    // Stepping back through one large item resumes from the places passed on the way down.
+    for (int r = kDepth; r > 0; r -= 97) {
+        ASSERT_EQ(m.depthAt(r), r);
+        ASSERT_EQ(m.parentRow(r), r - 1);
+    }
     m.setExpanded(1, false);
     EXPECT_EQ(m.rowCount(), 2);
     m.setExpanded(1, true);
