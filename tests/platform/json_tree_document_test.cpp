@@ -2,6 +2,7 @@
 // given the document's text.
 
 #include "JsonTreeModel.h"
+#include "JsonTreeTestSupport.h"
 #include "JsonTreeView.h"
 
 #include <QApplication>
@@ -11,20 +12,6 @@
 #include <vector>
 
 namespace {
-
-std::vector<std::string> dump(const JsonTreeModel& m)
-{
-    std::vector<std::string> rows;
-    for (int r = 0; r < m.rowCount(); ++r) {
-        std::string line = std::to_string(m.depthAt(r)) + " " +
-                           m.index(r, JsonTreeModel::NameColumn).data().toString().toStdString() + " = " +
-                           m.index(r, JsonTreeModel::ValueColumn).data().toString().toStdString();
-        if (m.isExpandable(r))
-            line += m.isExpanded(r) ? " +" : " -";
-        rows.push_back(line);
-    }
-    return rows;
-}
 
 json::Value doc(const char* text)
 {

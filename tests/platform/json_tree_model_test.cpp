@@ -1,4 +1,5 @@
 #include "JsonTreeModel.h"
+#include "JsonTreeTestSupport.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
@@ -15,23 +16,6 @@ json::Value parsed(std::string_view text)
     auto doc = json::Value::parse(text);
     EXPECT_TRUE(doc.has_value()) << text;
     return doc ? std::move(*doc) : json::Value();
-}
-
-// One line per row: depth, name, value, and "+"/"-" for an expanded/collapsed container.
-std::vector<std::string> dump(const JsonTreeModel& m)
-{
-    std::vector<std::string> rows;
-    for (int r = 0; r < m.rowCount(); ++r) {
-        std::string line = std::to_string(m.depthAt(r)) + " " +
-                           m.index(r, JsonTreeModel::NameColumn).data().toString().toStdString();
-        const QString value = m.index(r, JsonTreeModel::ValueColumn).data().toString();
-        if (!value.isEmpty())
-            line += " = " + value.toStdString();
-        if (m.isExpandable(r))
-            line += m.isExpanded(r) ? " +" : " -";
-        rows.push_back(line);
-    }
-    return rows;
 }
 
 int rowNamed(const JsonTreeModel& m, const QString& name)

@@ -1,4 +1,5 @@
 #include "JsonTreeModel.h"
+#include "JsonTreeTestSupport.h"
 #include "JsonTreeView.h"
 
 #include <QApplication>
@@ -21,22 +22,6 @@ void show(TSynJSONTreeView& view, const std::string& text)
     view.LoadJSON();
     view.EndUpdate();
     QApplication::processEvents();
-}
-
-std::vector<std::string> dump(const JsonTreeModel& m)
-{
-    std::vector<std::string> rows;
-    for (int r = 0; r < m.rowCount(); ++r) {
-        std::string line = std::to_string(m.depthAt(r)) + " " +
-                           m.index(r, JsonTreeModel::NameColumn).data().toString().toStdString();
-        const QString value = m.index(r, JsonTreeModel::ValueColumn).data().toString();
-        if (!value.isEmpty())
-            line += " = " + value.toStdString();
-        if (m.isExpandable(r))
-            line += m.isExpanded(r) ? " +" : " -";
-        rows.push_back(line);
-    }
-    return rows;
 }
 
 class JsonTreeViewTest : public ::testing::Test
