@@ -167,25 +167,9 @@ std::int64_t JsonTreeModel::visibleRows(std::size_t item, const json::Value& nod
 {
     if (!hasRows(node) || !isOpen(item, key))
         return 1;
-    // Without exceptions in this item every container below is open or folded alike.
+    // Without exceptions in this item every container below is open, and isOpen need not be asked.
     const auto first = m_exceptions.lower_bound(Key{item, 0});
-    const bool uniform = first == m_exceptions.end() || first->first != item;
-    if (uniform && item >= m_foldedUpTo) {
-        std::int64_t rows = 1;
-        std::vector<const json::Value*> work{&node};
-        while (!work.empty()) {
-            const json::Value* c = work.back();
-            work.pop_back();
-            const std::size_t n = c->size();
-            rows += std::int64_t(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const json::Value& child = c->at(i);
-                if (hasRows(child))
-                    work.push_back(&child);
-            }
-        }
-        return rows;
-    }
+    const bool allOpen = (first == m_exceptions.end() || first->first != item) && item >= m_foldedUpTo;
     std::int64_t rows = 1;
     std::vector<const json::Value*> work{&node};
     while (!work.empty()) {
@@ -195,7 +179,7 @@ std::int64_t JsonTreeModel::visibleRows(std::size_t item, const json::Value& nod
         rows += std::int64_t(n);
         for (std::size_t i = 0; i < n; ++i) {
             const json::Value& child = c->at(i);
-            if (hasRows(child) && isOpen(item, &child))
+            if (hasRows(child) && (allOpen || isOpen(item, &child)))
                 work.push_back(&child);
         }
     }
