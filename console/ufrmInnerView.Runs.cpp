@@ -173,7 +173,7 @@ void TRunCapture::CompleteRun()
             view.ParseRunResult(output, parsedOutput, lines);
         }
         // What the tree shows is the result set as its text would give it.
-        view.ShowResultSetTree();
+        view.ShowJSONTree();
         lines += view.FStopWatch->Elapsed();
         lines += QLatin1Char('\n');
         lines += QStringLiteral("완료");
@@ -236,15 +236,7 @@ void TfrmInnerView::ParseRunResult(const QString& aOutput, const json::Value* aP
         FThreadQueue->Post(new TEngineMessage(WM_ENGINE_CALLBACK, 0, code));
 }
 
-void TfrmInnerView::ShowJSONTree(const std::string& aJSON)
-{
-    FJSONTreeView->setJSONText(aJSON);
-    FJSONTreeView->BeginUpdate();
-    FJSONTreeView->LoadJSON();
-    FJSONTreeView->EndUpdate();
-}
-
-void TfrmInnerView::ShowResultSetTree()
+void TfrmInnerView::ShowJSONTree()
 {
     if (!FResultSet->has_value())
         return;

@@ -173,9 +173,8 @@ private:
     const json::Value* AppendResult(const QString& aInput, const QString& aOutput);
     // Adds the "Result:[...]" line to aLines; reads the request from the parsed output.
     void ParseRunResult(const QString& aOutput, const json::Value* aParsed, QString& aLines);
-    void ShowJSONTree(const std::string& aJSON);
     // Shows the result set without writing it out or copying it: the tree shares it.
-    void ShowResultSetTree();
+    void ShowJSONTree();
     void AppendOutputLine(const QString& aLine);
     // One request as it arrived: its kind and the request text of that moment.
     struct TCallBackRequest
