@@ -42,28 +42,34 @@ void TThreadQueue::Enqueue(Item item)
         FPending.push_back(std::move(item));
         wake = !std::exchange(FWakePosted, true);
     }
-    // One wake-up at a time; it drains everything queued until it finds the list empty.
+    // At most one wake-up waits at a time; it drains everything queued until the list is empty.
     if (wake)
         QMetaObject::invokeMethod(this, "RunPending", Qt::QueuedConnection);
 }
 
 void TThreadQueue::RunPending()
 {
+    // This wake-up is spent: what arrives from now on posts the next one, so a modal loop
+    // inside a step still gets the later items, taken in order from the same list.
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        FWakePosted = false;
+    }
     // A step may end the context, and this queue with it.
     const QPointer<TThreadQueue> alive(this);
     while (alive) {
         Item item;
         {
             std::lock_guard<std::mutex> guard(FLock);
-            if (FPending.empty()) {
-                FWakePosted = false;
+            if (FPending.empty())
                 return;
-            }
             item = std::move(FPending.front());
             FPending.pop_front();
         }
+        // Delivered here rather than posted again: a posted event would wait behind the
+        // event queue while the steps after it ran at once.
         if (item.event)
-            QCoreApplication::postEvent(FContext, item.event.release());
+            QCoreApplication::sendEvent(FContext, item.event.get());
         else
             item.step();
     }

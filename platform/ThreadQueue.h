@@ -14,8 +14,9 @@ bool IsMainThread();
 
 // Hands steps and messages from any thread to the user-interface thread, on behalf of one
 // context object whose child it becomes. On the user-interface thread a step runs at once,
-// inside the call, and a message is posted to the context. From any other thread both are
-// queued in order behind what is already pending, and the caller never waits. Whatever is
+// inside the call, and a message is posted to the context. From any other thread both go
+// into one list and reach the context in the order they were handed over (a message is
+// delivered as its turn comes, not posted again), and the caller never waits. Whatever is
 // still pending when the context is destroyed is dropped with it; a caller on another
 // thread must make sure the context is alive during its call.
 //

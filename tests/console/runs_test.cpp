@@ -301,3 +301,27 @@ TEST(Runs, TwoRequestsInOneStepSeeTheLastPair)
     }
     EXPECT_EQ(view.ResultSet()->size(), 3u);
 }
+
+TEST(Runs, StatusLinesComeBeforeTheCompletionTheyPreceded)
+{
+    WorkFolder folder("[ModuleLists]\nM={}\n");
+    TfrmInnerView view;
+    view.memInput->setPlainText(QStringLiteral(R"({"Module":"Status","Input":{"steps":20,"intervalMs":0}})"));
+    for (int run = 1; run <= 4; ++run) {
+        view.cbResultLists->setChecked(true);
+        Click(view.btnAsyncRun);
+        ASSERT_TRUE(WaitForDone(view, run));
+    }
+    // Every run's 20 status lines stand between the previous "완료" and its own result.
+    const QStringList lines = OutputLines(view);
+    int statuses = 0;
+    int runs = 0;
+    for (const QString& line : lines) {
+        if (line.startsWith(QStringLiteral("StatusChanged:["))) {
+            ++statuses;
+        } else if (line.startsWith(QStringLiteral("Result:["))) {
+            EXPECT_EQ(statuses, 20 * ++runs) << lines.join('\n').toStdString();
+        }
+    }
+    EXPECT_EQ(runs, 4);
+}

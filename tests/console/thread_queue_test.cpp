@@ -38,29 +38,54 @@ TEST(ThreadQueue, OnTheUIThreadAStepRunsAtOnce)
 
 TEST(ThreadQueue, FromOtherThreadsInOrderWithoutWaiting)
 {
+    // Steps and messages from one thread reach the context in the order they were handed
+    // over: step i leaves 2i, message i leaves 2i+1 in one record.
     auto* context = new Receiver;
     auto* queue = new TThreadQueue(context);
-    std::vector<int> steps;
+    std::vector<int>& order = context->seen;
     constexpr int kCount = 2000;
     std::atomic<bool> producerDone{false};
     std::thread producer([&] {
         for (int i = 0; i < kCount; ++i) {
-            queue->Queue([&steps, i] { steps.push_back(i); });
-            queue->Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, 0, i));
+            queue->Queue([&order, i] { order.push_back(2 * i); });
+            queue->Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, 0, 2 * i + 1));
         }
         producerDone = true;
     });
     // The producer never waits for the user-interface thread, which is busy joining it.
     producer.join();
     EXPECT_TRUE(producerDone);
-    EXPECT_TRUE(steps.empty());
+    EXPECT_TRUE(order.empty());
 
-    ASSERT_TRUE(WaitFor([&] { return context->seen.size() == kCount; }));
-    std::vector<int> expected(kCount);
-    for (int i = 0; i < kCount; ++i)
+    ASSERT_TRUE(WaitFor([&] { return order.size() == 2 * kCount; }));
+    std::vector<int> expected(2 * kCount);
+    for (int i = 0; i < 2 * kCount; ++i)
         expected[i] = i;
-    EXPECT_EQ(steps, expected);
-    EXPECT_EQ(context->seen, expected);
+    EXPECT_EQ(order, expected);
+    delete context;
+}
+
+TEST(ThreadQueue, AStepThatOpensADialogDoesNotHoldBackLaterOnes)
+{
+    // A modal loop inside a step keeps handling what arrives after it, in order.
+    auto* context = new Receiver;
+    auto* queue = new TThreadQueue(context);
+    std::vector<int>& order = context->seen;
+    bool later = false;
+    std::thread first([&] {
+        queue->Queue([&] {
+            order.push_back(0);
+            std::thread second([&] {
+                queue->Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, 0, 1));
+                queue->Queue([&] { later = true; });
+            });
+            second.join();
+            EXPECT_TRUE(WaitFor([&] { return later; }, 2000));
+        });
+    });
+    first.join();
+    ASSERT_TRUE(WaitFor([&] { return later; }));
+    EXPECT_EQ(order, (std::vector<int>{0, 1}));
     delete context;
 }
 
