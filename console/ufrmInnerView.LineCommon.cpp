@@ -4,6 +4,7 @@
 
 #include "GuidText.h"
 #include "JsonQt.h"
+#include "MemoText.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -17,7 +18,7 @@ void TfrmInnerView::AddLineCommon()
 {
     if (!cbLineCommon->isChecked())
         return;
-    std::optional<json::Value> document = json::parse(memInput->toPlainText());
+    std::optional<json::Value> document = json::parse(MemoText(*memInput));
     if (!IsJSONDocument(document))
         return;
     const json::Value* existing = document->find("LineCommon");

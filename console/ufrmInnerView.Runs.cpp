@@ -6,6 +6,7 @@
 #include "DebugOutput.h"
 #include "JsonQt.h"
 #include "JsonTreeView.h"
+#include "MemoText.h"
 #include "StringListFile.h"
 #include "ThreadQueue.h"
 #include "Tovik.StopWatch.h"
@@ -74,7 +75,7 @@ void TfrmInnerView::RunInputBox(std::int32_t aAsync)
         return;
     }
     FStopWatch->Start();
-    const QString input = memInput->toPlainText();
+    const QString input = MemoText(*memInput);
     manager.Run(0, EngineText(input), aAsync);
 }
 

@@ -6,6 +6,7 @@
 #include "DefaultErrorDialog.h"
 #include "JsonQt.h"
 #include "JsonTreeView.h"
+#include "MemoText.h"
 #include "ThreadQueue.h"
 #include "Tovik.StopWatch.h"
 #include "uSettings.h"
@@ -267,7 +268,7 @@ void TfrmInnerView::FormCreate(QObject* /*Sender*/)
         cbModules->setCurrentIndex(0);
         cbModulesChange(cbModules);
     }
-    ShowBasicVariantType(memInput->toPlainText());
+    ShowBasicVariantType(MemoText(*memInput));
 }
 
 void TfrmInnerView::CreateJSONTreeView()

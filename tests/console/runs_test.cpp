@@ -325,3 +325,58 @@ TEST(Runs, StatusLinesComeBeforeTheCompletionTheyPreceded)
     }
     EXPECT_EQ(runs, 4);
 }
+
+TEST(Runs, TheInputBoxReachesTheEngineAsTyped)
+{
+    // What the box holds, and what the engine must get: a paragraph break of the box is a
+    // line feed; every other character arrives as it is.
+    struct Case
+    {
+        const char* name;
+        QString extra; // further members of the input, as set into the box
+        QString sent;  // the same members as the engine must receive them
+    };
+    const QChar nbsp(0x00A0), lineSep(0x2028), paraSep(0x2029);
+    const Case cases[] = {
+        {"no-break space", QStringLiteral(R"("t":"a%1b")").arg(nbsp),
+         QStringLiteral(R"("t":"a%1b")").arg(nbsp)},
+        {"line separator in a string", QStringLiteral(R"("t":"a%1b")").arg(lineSep),
+         QStringLiteral(R"("t":"a%1b")").arg(lineSep)},
+        {"line feed between members", QStringLiteral("\"t\":1,\n\"u\":2"),
+         QStringLiteral("\"t\":1,\n\"u\":2")},
+        {"paragraph separator between members", QStringLiteral("\"t\":1,%1\"u\":2").arg(paraSep),
+         QStringLiteral("\"t\":1,\n\"u\":2")},
+    };
+    WorkFolder folder("[ModuleLists]\nM={}\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmInnerView view;
+        const QString input = ScriptedInput(QStringLiteral("OK"), QStringLiteral("caller"), c.extra);
+        view.memInput->setPlainText(input);
+        Click(view.btnSyncRun);
+        ASSERT_EQ(view.ResultSet()->size(), 1u);
+        EXPECT_EQ(Line(view.ResultSet()->at(0), "Input").toStdString(),
+                  Quoted(ScriptedInput(QStringLiteral("OK"), QStringLiteral("caller"), c.sent) + " ")
+                      .toStdString());
+
+        // The block is added to the text as typed, and the box keeps every character.
+        view.cbLineCommon->setChecked(true);
+        view.cbResultLists->setChecked(true);
+        Click(view.btnSyncRun);
+        ASSERT_EQ(view.ResultSet()->size(), 2u);
+        const json::Value* sent = view.ResultSet()->at(1).find("Input");
+        ASSERT_TRUE(sent != nullptr && sent->isString());
+        const QString rewritten = json::toQString(sent->text()).chopped(1);
+        EXPECT_TRUE(rewritten.contains(QStringLiteral("\"LineCommon\":{\"Company\":\"Line\"")));
+        if (c.extra.contains(nbsp) || c.extra.contains(lineSep)) {
+            EXPECT_TRUE(rewritten.contains(c.sent)) << rewritten.toStdString();
+        }
+        EXPECT_EQ(view.memInput->document()->toRawText().toStdString(), rewritten.toStdString());
+    }
+
+    // The check of a new view's first input reads the same text.
+    folder.WriteIni(QStringLiteral("[ModuleLists]\nM={\"t\":\"a%1b\"}\n").arg(lineSep).toUtf8());
+    BoxRecorder boxes;
+    TfrmInnerView view;
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts().join(" | ").toStdString();
+}
