@@ -63,8 +63,7 @@ bool PromptBusy(std::int32_t code, const QString& req)
 struct THeldRequest
 {
     QPointer<TfrmInnerView> View;
-    std::int32_t Code;
-    QString Req;
+    TCallBackRequest Request;
 };
 std::deque<THeldRequest> HeldRequests;
 
@@ -75,11 +74,16 @@ void TfrmInnerView::CallBackProc(const TEngineMessage& Msg)
     AppendOutputLine(QStringLiteral("CallBackProc [%1]").arg(Msg.LParam));
     if (Msg.LParam < 1 || Msg.LParam > 7)
         return;
-    if (PromptBusy(Msg.LParam, FCallBackReq)) {
-        HeldRequests.push_back(THeldRequest{this, Msg.LParam, FCallBackReq});
+    // A message that carries no request is answered with what the view holds now.
+    const auto* carried = dynamic_cast<const TCallBackMessage*>(&Msg);
+    const TCallBackRequest request =
+        carried != nullptr ? carried->Request
+                           : TCallBackRequest{Msg.LParam, FCallBackReq, FCallBackModule, FCallBackClass};
+    if (PromptBusy(request.Code, request.Req)) {
+        HeldRequests.push_back(THeldRequest{this, request});
         return;
     }
-    RunGuarded([this, &Msg] { AnswerRequest(TCallBackRequest{Msg.LParam, FCallBackReq}); }, this);
+    RunGuarded([this, &request] { AnswerRequest(request); }, this);
     AnswerHeldRequests();
 }
 
@@ -87,15 +91,12 @@ void TfrmInnerView::AnswerHeldRequests()
 {
     // A prompt opened here runs a modal loop that may hold or answer further requests, so
     // each one leaves the list before it is answered.
-    while (!HeldRequests.empty() && !PromptBusy(HeldRequests.front().Code, HeldRequests.front().Req)) {
+    while (!HeldRequests.empty() &&
+           !PromptBusy(HeldRequests.front().Request.Code, HeldRequests.front().Request.Req)) {
         const THeldRequest held = HeldRequests.front();
         HeldRequests.pop_front();
         if (held.View != nullptr)
-            RunGuarded(
-                [&held] {
-                    held.View->AnswerRequest(TCallBackRequest{held.Code, held.Req});
-                },
-                held.View);
+            RunGuarded([&held] { held.View->AnswerRequest(held.Request); }, held.View);
     }
 }
 
@@ -177,8 +178,8 @@ void TfrmInnerView::AnswerRequest(const TCallBackRequest& aRequest)
         res = FollowUp::OptionAnswer(frmLIST_SELECTION->Option(), frmLIST_SELECTION->HiddenValue());
         break;
     }
-    // Module and class as they stand now: a completion step may have run while the prompt was open.
+    // The answer goes to the module and class that asked, whatever ran while the prompt was open.
     const QString document =
-        FollowUp::Document(FCallBackModule, FCallBackClass, CallBackKindName(code), std::move(res));
+        FollowUp::Document(aRequest.Module, aRequest.Class, CallBackKindName(code), std::move(res));
     manager->Run(0, EngineText(document), 1);
 }

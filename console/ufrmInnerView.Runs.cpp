@@ -134,6 +134,8 @@ void TfrmInnerView::SkarnRunCompletedEvent(std::int32_t /*aFirst*/, const char16
         } else {
             FQueueInput->Enqueue(record->aInput, INFINITE);
             FQueueOutput->Enqueue(record->aOutputCopy, INFINITE);
+            record->aDoneInput = record->aInput;
+            record->aDoneOutput = record->aOutputCopy;
             // Only a closed queue (the view is going) gives no next input.
             if (FQueueInputList->Dequeue(record->aInput, INFINITE) != wrSignaled)
                 return;
@@ -152,6 +154,14 @@ void TRunCapture::RunNextInput()
     } catch (...) {
         OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except"));
     }
+    // While the engine runs the next input, the pair just queued is made ready for the
+    // completion step; nothing of it is shown before that step.
+    try {
+        TRunResult result = TRunResult::Prepare(aDoneInput, aDoneOutput);
+        View->FPrepared.emplace(result.Output.constData(), std::move(result));
+    } catch (...) {
+        // The completion step prepares what it does not find.
+    }
 }
 
 void TRunCapture::CompleteRun()
@@ -163,17 +173,15 @@ void TRunCapture::CompleteRun()
         view.FStopWatch->Stop();
         view.FQueueInput->Enqueue(aInput, INFINITE);
         view.FQueueOutput->Enqueue(aOutputCopy, INFINITE);
-        // Outputs of one working set are alike in length; the estimate saves regrowing.
-        lines.reserve(qsizetype(view.FQueueInput->Count()) * (aOutputCopy.size() + 10));
         while (view.FQueueInput->Count() > 0) {
             std::this_thread::yield();
             QString output;
             view.FQueueOutput->Dequeue(output, INFINITE);
             view.FQueueInput->Dequeue(aInput, INFINITE);
-            const json::Value* parsedOutput = view.AppendResult(aInput, output);
-            view.ParseRunResult(output, parsedOutput, lines);
+            TRunResult result = view.TakePrepared(aInput, output);
+            view.AppendResult(result);
+            view.ParseRunResult(result, lines);
         }
-        // What the tree shows is the result set as its text would give it.
         view.ShowJSONTree();
         lines += view.FStopWatch->Elapsed();
         lines += QLatin1Char('\n');
@@ -190,51 +198,38 @@ void TRunCapture::CompleteRun()
     }
 }
 
-const json::Value* TfrmInnerView::AppendResult(const QString& aInput, const QString& aOutput)
+TRunResult TfrmInnerView::TakePrepared(const QString& aInput, const QString& aOutput)
 {
-    // Each text is converted once and parsed in place.
-    const QByteArray inputBytes = aInput.toUtf8();
-    const QByteArray outputBytes = aOutput.toUtf8();
-    const auto view = [](const QByteArray& b) {
-        return std::string_view(b.constData(), std::size_t(b.size()));
-    };
-    std::optional<json::Value> input = json::Value::parse(view(inputBytes));
-    std::optional<json::Value> output = json::Value::parse(view(outputBytes));
-    json::Value item = json::Value::object();
-    const bool outputIsDocument = IsJSONDocument(output);
-    if (outputIsDocument) {
-        item.addMember("Input", IsJSONDocument(input) ? std::move(*input) : json::Value::null());
-        item.addMember("Output", std::move(*output));
-    } else {
-        item.addMember("Input", json::Value::string(std::string(view(inputBytes))));
-        item.addMember("Output", json::Value::string(std::string(view(outputBytes))));
-    }
+    const auto it = FPrepared.find(aOutput.constData());
+    if (it == FPrepared.end() || it->second.Input.constData() != aInput.constData())
+        return TRunResult::Prepare(aInput, aOutput);
+    TRunResult result = std::move(it->second);
+    FPrepared.erase(it);
+    return result;
+}
+
+void TfrmInnerView::AppendResult(TRunResult& aResult)
+{
     if (!IsJSONDocument(*FResultSet)) {
         FResultSet = std::make_shared<std::optional<json::Value>>(json::Value::array());
         ++FResultSetLineage;
     }
-    json::Value& stored = (*FResultSet)->addItem(std::move(item));
-    return outputIsDocument ? &stored.at(1) : nullptr;
+    (*FResultSet)->addItem(std::move(aResult.Item));
 }
 
-void TfrmInnerView::ParseRunResult(const QString& aOutput, const json::Value* aParsed, QString& aLines)
+void TfrmInnerView::ParseRunResult(TRunResult& aResult, QString& aLines)
 {
-    aLines += QLatin1String("Result:[");
-    aLines += aOutput;
-    aLines += QLatin1String("]\n");
-    // JSON null, {} and [] read as the empty text, like a missing value.
-    auto textAt = [aParsed](std::string_view path) {
-        const json::Value* value = aParsed != nullptr ? aParsed->path(path) : nullptr;
-        return value != nullptr ? json::toQString(value->text()) : QString();
-    };
-    FCallBackAPI = textAt("Output.Result.CallBackfunc");
-    FCallBackReq = textAt("Output.Result.req");
+    aLines += aResult.Line;
+    FCallBackAPI = aResult.CallBackAPI;
+    FCallBackReq = aResult.CallBackReq;
     if (FCallBackAPI.isEmpty())
         return;
-    FCallBackModule = textAt("Module");
-    FCallBackClass = textAt("Class");
+    FCallBackModule = aResult.CallBackModule;
+    FCallBackClass = aResult.CallBackClass;
     if (const std::int32_t code = CallBackKindOf(FCallBackAPI))
-        FThreadQueue->Post(new TEngineMessage(WM_ENGINE_CALLBACK, 0, code));
+        FThreadQueue->Post(new TCallBackMessage(TCallBackRequest{code, std::move(aResult.CallBackReq),
+                                                                 std::move(aResult.CallBackModule),
+                                                                 std::move(aResult.CallBackClass)}));
 }
 
 void TfrmInnerView::ShowJSONTree()

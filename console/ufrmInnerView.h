@@ -5,6 +5,7 @@
 // and keeps and shows the result set.
 
 #include "JsonDocument.h"
+#include "RunResult.h"
 #include "Tovik.SimpleThreadQueue.h"
 #include "Velmor30Engine.IInterface.h"
 
@@ -20,6 +21,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 class QAction;
 class QCheckBox;
@@ -60,6 +62,27 @@ enum class TCallBackKind : std::int32_t
     LIST_SELECTION = 7
 };
 
+// One request as the output that named it asked it: its kind, its request text and the
+// output's module and class, which the answer goes back to.
+struct TCallBackRequest
+{
+    std::int32_t Code = 0;
+    QString Req;
+    QString Module;
+    QString Class;
+};
+
+// WM_ENGINE_CALLBACK as a completion step posts it: the request travels with its kind, so
+// that each request of a working set is answered with its own data.
+class TCallBackMessage : public TEngineMessage
+{
+public:
+    explicit TCallBackMessage(TCallBackRequest request)
+        : TEngineMessage(WM_ENGINE_CALLBACK, 0, request.Code), Request(std::move(request))
+    {}
+    TCallBackRequest Request;
+};
+
 // The request name of a kind ("QNA", ... "LIST_SELECTION"); empty for other values.
 QString CallBackKindName(std::int32_t code);
 // The kind named exactly (with case) by a request name, or 0 when none is.
@@ -75,6 +98,9 @@ struct TRunCapture
 {
     QString aInput;
     QString aOutputCopy;
+    // The pair a working-set step leaves queued; RunNextInput prepares it.
+    QString aDoneInput;
+    QString aDoneOutput;
     TfrmInnerView* View = nullptr;
 
     void RunNextInput();
@@ -169,19 +195,14 @@ private:
     void LayoutActions();
     void RunInputBox(std::int32_t aAsync);
     void ResetResults();
-    // Returns the stored output document, or nullptr when the output is no JSON document.
-    const json::Value* AppendResult(const QString& aInput, const QString& aOutput);
-    // Adds the "Result:[...]" line to aLines; reads the request from the parsed output.
-    void ParseRunResult(const QString& aOutput, const json::Value* aParsed, QString& aLines);
+    // A completed pair as prepared while the runs went on, or prepared now.
+    TRunResult TakePrepared(const QString& aInput, const QString& aOutput);
+    void AppendResult(TRunResult& aResult);
+    // Adds the "Result:[...]" line to aLines; keeps and posts the request the output names.
+    void ParseRunResult(TRunResult& aResult, QString& aLines);
     // Shows the result set without writing it out or copying it: the tree shares it.
     void ShowJSONTree();
     void AppendOutputLine(const QString& aLine);
-    // One request as it arrived: its kind and the request text of that moment.
-    struct TCallBackRequest
-    {
-        std::int32_t Code = 0;
-        QString Req;
-    };
     // Opens the request's prompt and sends a confirmed answer as a follow-up run.
     void AnswerRequest(const TCallBackRequest& aRequest);
     // Answers the requests held back while their prompt was open, in arrival order.
@@ -243,6 +264,9 @@ private:
     QString FCallBackReq;
     QString FCallBackModule;
     QString FCallBackClass;
+    // Pairs of a working set prepared while its runs go on, by the data of their output text,
+    // which the queued copy shares (user-interface thread only).
+    std::unordered_map<const QChar*, TRunResult> FPrepared;
 
     TCallbackGate FGate;
     // Steps and messages from the engine's threads to the user-interface thread.

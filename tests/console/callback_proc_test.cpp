@@ -161,50 +161,71 @@ TEST_F(CallBackProcTest, FollowUpCarriesNoLineCommonBlock)
               QStringLiteral(R"({"Module":"OTP","Class":"Auth","Job":"OTP","Input":{"res":"77"}})"));
 }
 
-// One completion step handles both pairs of a working set; the request it posts sees the
-// second output's (empty) request text and the first output's module and class.
-TEST_F(CallBackProcTest, RequestOfAWorkingSetSeesTheLastPairsText)
+const QString kSecondOtp = AskingOutput("OTP", "Second", "OTP",
+                                        R"({"req":[{"Title":"T2","Code":"C2"},{"Title":"T3","Code":"C3"}]})");
+
+// Answers two OTP prompts in turn, "111" then "222", each checked by the title it shows. While
+// the first is open, `ask` may bring the second request, which must wait: `asked` tells when
+// it has arrived.
+void AnswerTwice(const QString& firstTitle, const std::function<void()>& ask = {},
+                 const std::function<bool()>& asked = {})
+{
+    ModalDriver::whenModal<TfrmOTP>([=](TfrmOTP& p) {
+        if (ask) {
+            ask();
+            ASSERT_TRUE(WaitFor(asked));
+            QTest::qWait(50);
+        }
+        // Not refilled under the operator.
+        EXPECT_EQ(p.Label2->text(), firstTitle);
+        ModalDriver::typeInto(p, "edtResult", "111");
+        ModalDriver::click(p, "OK");
+        AnswerWith<TfrmOTP>([](TfrmOTP& q) {
+            EXPECT_EQ(q.Label2->text(), QStringLiteral("T2"));
+            ModalDriver::typeInto(q, "edtResult", "222");
+        });
+    });
+}
+
+// The two answers of AnswerTwice as the engine received them: the first, in result item
+// `first`, went to class `firstClass`; the second, the last result, to "Second".
+void ExpectBothAnswers(const TfrmInnerView& view, std::size_t first, const QString& firstClass)
+{
+    const json::Value* received = view.ResultSet()->at(first).path("Output.Output.Result.Received");
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(
+        json::toQString(received->text()),
+        QStringLiteral(R"({"Module":"OTP","Class":"%1","Job":"OTP","Input":{"res":"111"}})").arg(firstClass));
+    EXPECT_EQ(Received(view),
+              QStringLiteral(R"({"Module":"OTP","Class":"Second","Job":"OTP","Input":{"res":"222"}})"));
+    EXPECT_EQ(CallBackLines(view, 2), 2);
+}
+
+// One completion step handles every pair of a working set; each request it posts opens its
+// prompt with its own request text, and each answer goes to the module and class that asked,
+// also when the request waited for the open prompt of the one before.
+TEST_F(CallBackProcTest, EachRequestOfAWorkingSetIsAnsweredWithItsOwnData)
 {
     const QString plain =
-        QStringLiteral(R"({"Module":"Other","Class":"Second","Output":{"Result":{"Code":"0000"}}})");
-    int sets = 0;
-    auto runSet = [&](TfrmInnerView& view, const QString& asking) {
-        const QString file = folder.Path(QStringLiteral("set%1.txt").arg(++sets));
-        WriteFile(file, (ScriptedInput(asking) + "\n" + ScriptedInput(plain) + "\n").toUtf8());
-        ModalDriver::whenModal<QFileDialog>([file](QFileDialog& dialog) {
-            // Typed into the file name box, as an operator would.
-            auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            ASSERT_NE(name, nullptr);
-            name->setText(file);
-            static_cast<QDialog&>(dialog).accept();
-        });
-        Click(view.btnWorkingSet);
-    };
+        QStringLiteral(R"({"Module":"Other","Class":"Third","Output":{"Result":{"Code":"0000"}}})");
+    const QString file = folder.Path(QStringLiteral("set.txt"));
+    WriteFile(file, (ScriptedInput(
+                         AskingOutput("OTP", "First", "OTP",
+                                      R"({"req":[{"Title":"T1","Code":"C1"},{"Title":"T0","Code":"C0"}]})")) +
+                     "\n" + ScriptedInput(kSecondOtp) + "\n" + ScriptedInput(plain) + "\n")
+                        .toUtf8());
+    BoxRecorder boxes;
+    TfrmInnerView view;
+    AnswerTwice(QStringLiteral("T1"));
+    ModalDriver::whenModal<QFileDialog>([file](QFileDialog& dialog) {
+        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
+        static_cast<QDialog&>(dialog).accept();
+    });
+    Click(view.btnWorkingSet);
+    ASSERT_TRUE(WaitFor([&] { return view.ResultSet()->size() == 5; }));
 
-    {
-        SCOPED_TRACE("OTP: its prompt cannot read an empty request");
-        BoxRecorder boxes;
-        TPromptWatch watch;
-        TfrmInnerView view;
-        runSet(view, AskingOutput("OTP", "First", "OTP", R"({"req":[{"Title":"a"},{"Title":"b"}]})"));
-        ASSERT_TRUE(WaitForDone(view));
-        ASSERT_TRUE(WaitFor([&] { return !boxes.Boxes().empty(); }));
-        EXPECT_EQ(boxes.Boxes().front().icon, QMessageBox::Critical);
-        EXPECT_EQ(CallBackLines(view, 2), 1);
-        EXPECT_TRUE(watch.Opened().isEmpty());
-        EXPECT_EQ(view.ResultSet()->size(), 2u);
-    }
-    {
-        SCOPED_TRACE("EMAIL_URL: answered with the first output's module and class");
-        TfrmInnerView view;
-        AnswerWith<TfrmEmailURL>([](TfrmEmailURL& p) { ModalDriver::typeInto(p, "edtResult", "u"); });
-        runSet(view, AskingOutput("EMAIL_URL", "First", "EMAIL_URL", "{}"));
-        ASSERT_TRUE(WaitForDone(view, 2));
-        EXPECT_EQ(CallBackLines(view, 6), 1);
-        EXPECT_EQ(Received(view),
-                  QStringLiteral(
-                      R"({"Module":"EMAIL_URL","Class":"First","Job":"EMAIL_URL","Input":{"res":"u"}})"));
-    }
+    ExpectBothAnswers(view, 3, QStringLiteral("First"));
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts().join(" | ").toStdString();
 }
 
 TEST_F(CallBackProcTest, AnswerAfterACriticalErrorIsDroppedWithALine)
@@ -237,44 +258,21 @@ TEST_F(CallBackProcTest, AnswerAfterACriticalErrorIsDroppedWithALine)
               QStringLiteral(R"({"Module":"OTP","Class":"Auth","Job":"OTP","Input":{"res":"456"}})"));
 }
 
-const QString kSecondOtp = AskingOutput("OTP", "Second", "OTP",
-                                        R"({"req":[{"Title":"T2","Code":"C2"},{"Title":"T3","Code":"C3"}]})");
-
-// While the first OTP prompt is open, `ask` brings a second OTP request; it must wait.
-void AnswerTwice(const std::function<void()>& ask, const std::function<bool()>& asked)
-{
-    ModalDriver::whenModal<TfrmOTP>([=](TfrmOTP& p) {
-        ask();
-        ASSERT_TRUE(WaitFor(asked));
-        QTest::qWait(50);
-        // Not refilled under the operator.
-        EXPECT_EQ(p.Label2->text(), QStringLiteral("OTP 일련번호"));
-        ModalDriver::typeInto(p, "edtResult", "111");
-        ModalDriver::click(p, "OK");
-        AnswerWith<TfrmOTP>([](TfrmOTP& q) {
-            EXPECT_EQ(q.Label2->text(), QStringLiteral("T2"));
-            ModalDriver::typeInto(q, "edtResult", "222");
-        });
-    });
-}
-
 TEST_F(CallBackProcTest, SecondRequestForTheOpenPromptWaitsForItToClose)
 {
     BoxRecorder boxes;
     TfrmInnerView view;
     view.memInput->setPlainText(QStringLiteral(R"({"Module":"OTP","Class":"Auth","Input":{}})"));
-    AnswerTwice([&view] { view.SkarnManager()->Run(0, EngineText(ScriptedInput(kSecondOtp)), 1); },
-                [&view] { return CallBackLines(view, 2) == 2; });
+    AnswerTwice(
+        QStringLiteral("OTP 일련번호"),
+        [&view] { view.SkarnManager()->Run(0, EngineText(ScriptedInput(kSecondOtp)), 1); },
+        [&view] { return CallBackLines(view, 2) == 2; });
     Click(view.btnAsyncRun);
     ASSERT_TRUE(WaitFor([&] { return view.ResultSet()->size() == 4; }));
 
-    // The first answer carries the module and class standing when its prompt closed.
-    const json::Value& results = *view.ResultSet();
-    EXPECT_EQ(json::toQString(results.at(2).path("Output.Output.Result.Received")->text()),
-              QStringLiteral(R"({"Module":"OTP","Class":"Second","Job":"OTP","Input":{"res":"111"}})"));
-    EXPECT_EQ(Received(view),
-              QStringLiteral(R"({"Module":"OTP","Class":"Second","Job":"OTP","Input":{"res":"222"}})"));
-    EXPECT_EQ(CallBackLines(view, 2), 2);
+    // Each answer goes to the module and class that asked, though the second request's run
+    // completed while the first prompt was open.
+    ExpectBothAnswers(view, 2, QStringLiteral("Auth"));
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
@@ -286,8 +284,9 @@ TEST_F(CallBackProcTest, RequestOfAnotherViewForTheOpenPromptWaitsToo)
     first.memInput->setPlainText(QStringLiteral(R"({"Module":"OTP","Class":"Auth","Input":{}})"));
     second.memInput->setPlainText(ScriptedInput(kSecondOtp));
     // The prompt is modal, so the operator could not press the button: the program does.
-    AnswerTwice([&second] { second.btnAsyncRun->click(); },
-                [&second] { return CallBackLines(second, 2) == 1; });
+    AnswerTwice(
+        QStringLiteral("OTP 일련번호"), [&second] { second.btnAsyncRun->click(); },
+        [&second] { return CallBackLines(second, 2) == 1; });
     Click(first.btnAsyncRun);
     ASSERT_TRUE(WaitForDone(first, 2));
     ASSERT_TRUE(WaitForDone(second, 2));

@@ -16,7 +16,7 @@ namespace {
 
 const QString kDone = QStringLiteral("완료");
 
-// Records each request message with what the view showed and held when it was handled.
+// Records each request message with what the view showed and what the message carried.
 class TRecordingView : public TfrmInnerView
 {
 public:
@@ -33,8 +33,11 @@ public:
 protected:
     void CallBackProc(const TEngineMessage& Msg) override
     {
-        handled.push_back(Handled{Msg.LParam, OutputLines(*this).endsWith(kDone), CallBackReq(),
-                                  CallBackModule(), CallBackClass()});
+        const auto* carried = dynamic_cast<const TCallBackMessage*>(&Msg);
+        ASSERT_NE(carried, nullptr);
+        const TCallBackRequest& r = carried->Request;
+        EXPECT_EQ(r.Code, Msg.LParam);
+        handled.push_back(Handled{Msg.LParam, OutputLines(*this).endsWith(kDone), r.Req, r.Module, r.Class});
     }
 };
 
@@ -275,7 +278,7 @@ TEST(Runs, RequestsReadFromOutputs)
     EXPECT_TRUE(debug.Lines().isEmpty()) << debug.Lines().join('\n').toStdString();
 }
 
-TEST(Runs, TwoRequestsInOneStepSeeTheLastPair)
+TEST(Runs, EachRequestOfOneStepCarriesItsOwnOutput)
 {
     WorkFolder folder("[ModuleLists]\nM={}\n");
     const QString file = folder.Path(QStringLiteral("two.txt"));
@@ -292,14 +295,44 @@ TEST(Runs, TwoRequestsInOneStepSeeTheLastPair)
     ASSERT_TRUE(WaitForDone(view));
     ASSERT_TRUE(WaitFor([&] { return view.handled.size() == 2; }));
     EXPECT_EQ(view.handled[0].code, 2);
+    EXPECT_EQ(view.handled[0].req, QStringLiteral(R"({"req":"1"})"));
+    EXPECT_EQ(view.handled[0].module, QStringLiteral("M1"));
+    EXPECT_EQ(view.handled[0].cls, QStringLiteral("C1"));
     EXPECT_EQ(view.handled[1].code, 1);
-    for (const auto& h : view.handled) {
+    EXPECT_EQ(view.handled[1].req, QStringLiteral(R"({"req":"3"})"));
+    EXPECT_EQ(view.handled[1].module, QStringLiteral("M3"));
+    EXPECT_EQ(view.handled[1].cls, QStringLiteral("C3"));
+    for (const auto& h : view.handled)
         EXPECT_TRUE(h.afterDone);
-        EXPECT_EQ(h.req, QString()); // the last pair asked nothing
-        EXPECT_EQ(h.module, QStringLiteral("M3"));
-        EXPECT_EQ(h.cls, QStringLiteral("C3"));
-    }
+    // The view's fields still hold what the last pairs left there.
+    EXPECT_EQ(view.CallBackReq(), QString());
+    EXPECT_EQ(view.CallBackModule(), QStringLiteral("M3"));
+    EXPECT_EQ(view.CallBackClass(), QStringLiteral("C3"));
     EXPECT_EQ(view.ResultSet()->size(), 3u);
+}
+
+TEST(Runs, AWorkingSetEndsWhateverTheLengthsOfItsOutputs)
+{
+    // Many short outputs and a long last one: the step must not size its text by the last.
+    WorkFolder folder("[ModuleLists]\nM={}\n");
+    const QString file = folder.Path(QStringLiteral("long.txt"));
+    constexpr int kShort = 5000;
+    const QString longOutput(4 * 1024 * 1024, QLatin1Char('x'));
+    QByteArray set;
+    for (int i = 0; i < kShort; ++i)
+        set += QStringLiteral(R"({"Module":"Echo","Input":{"Line":%1}})").arg(i).toUtf8() + '\n';
+    set += ScriptedInput(longOutput).toUtf8() + '\n';
+    WriteFile(file, set);
+    DebugCapture debug;
+    TfrmInnerView view;
+    RunWorkingSet(view, file);
+    ASSERT_TRUE(WaitForDone(view, 1, 60000)) << debug.Lines().join('\n').toStdString();
+    EXPECT_TRUE(debug.Lines().isEmpty()) << debug.Lines().join('\n').toStdString();
+    EXPECT_EQ(view.ResultSet()->size(), std::size_t(kShort + 1));
+    EXPECT_FALSE(view.cbResultLists->isChecked());
+    const QString text = view.memOutput->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Result:[") + longOutput + QStringLiteral(" ]\n")));
+    EXPECT_EQ(OutputLines(view).size(), 1 + kShort + 1 + 2);
 }
 
 TEST(Runs, StatusLinesComeBeforeTheCompletionTheyPreceded)
