@@ -14,13 +14,7 @@ std::string_view View(const QByteArray& bytes)
 TRunResult TRunResult::Prepare(const QString& aInput, const QString& aOutput)
 {
     TRunResult r;
-    r.Input = aInput;
     r.Output = aOutput;
-
-    r.Line.reserve(aOutput.size() + 10);
-    r.Line += QLatin1String("Result:[");
-    r.Line += aOutput;
-    r.Line += QLatin1String("]\n");
 
     const QByteArray outputBytes = aOutput.toUtf8();
     std::optional<json::Value> output = json::Value::parse(View(outputBytes));
@@ -35,11 +29,16 @@ TRunResult TRunResult::Prepare(const QString& aInput, const QString& aOutput)
         const json::Value* value = output->path(path);
         return value != nullptr ? json::toQString(value->text()) : QString();
     };
-    r.CallBackAPI = textAt("Output.Result.CallBackfunc");
-    r.CallBackReq = textAt("Output.Result.req");
-    if (!r.CallBackAPI.isEmpty()) {
-        r.CallBackModule = textAt("Module");
-        r.CallBackClass = textAt("Class");
+    QString api = textAt("Output.Result.CallBackfunc");
+    QString req = textAt("Output.Result.req");
+    if (!api.isEmpty() || !req.isEmpty()) {
+        r.Request = std::make_unique<TRequest>();
+        if (!api.isEmpty()) {
+            r.Request->CallBackModule = textAt("Module");
+            r.Request->CallBackClass = textAt("Class");
+        }
+        r.Request->CallBackAPI = std::move(api);
+        r.Request->CallBackReq = std::move(req);
     }
 
     // The input is parsed only when the item holds documents.

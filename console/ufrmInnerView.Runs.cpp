@@ -148,6 +148,7 @@ void TfrmInnerView::SkarnRunCompletedEvent(std::int32_t /*aFirst*/, const char16
 
 void TRunCapture::RunNextInput()
 {
+    const std::uint64_t completions = View->FCompletions;
     try {
         std::this_thread::yield();
         Manager(View->FSkarnManager).Run(0, EngineText(aInput), 1);
@@ -155,10 +156,12 @@ void TRunCapture::RunNextInput()
         OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except"));
     }
     // While the engine runs the next input, the pair just queued is made ready for the
-    // completion step; nothing of it is shown before that step.
+    // completion step; nothing of it is shown before that step. An engine that completed
+    // inside Run has had its completion step take the pair already.
+    if (View->FCompletions != completions)
+        return;
     try {
-        TRunResult result = TRunResult::Prepare(aDoneInput, aDoneOutput);
-        View->FPrepared.emplace(result.Output.constData(), std::move(result));
+        View->FPrepared.push_back(TRunResult::Prepare(aDoneInput, aDoneOutput));
     } catch (...) {
         // The completion step prepares what it does not find.
     }
@@ -167,6 +170,7 @@ void TRunCapture::RunNextInput()
 void TRunCapture::CompleteRun()
 {
     TfrmInnerView& view = *View;
+    ++view.FCompletions;
     // Every "Result:[...]" line of this step goes to the output text in one batch.
     QString lines;
     try {
@@ -182,6 +186,7 @@ void TRunCapture::CompleteRun()
             view.AppendResult(result);
             view.ParseRunResult(result, lines);
         }
+        view.FPrepared.clear();
         view.ShowJSONTree();
         lines += view.FStopWatch->Elapsed();
         lines += QLatin1Char('\n');
@@ -200,11 +205,12 @@ void TRunCapture::CompleteRun()
 
 TRunResult TfrmInnerView::TakePrepared(const QString& aInput, const QString& aOutput)
 {
-    const auto it = FPrepared.find(aOutput.constData());
-    if (it == FPrepared.end() || it->second.Input.constData() != aInput.constData())
+    // Pairs are prepared in queue order unless two working sets run at once. Each output text
+    // is a copy of its own, shared with the prepared pair, so a match is the same pair.
+    if (FPrepared.empty() || FPrepared.front().Output.constData() != aOutput.constData())
         return TRunResult::Prepare(aInput, aOutput);
-    TRunResult result = std::move(it->second);
-    FPrepared.erase(it);
+    TRunResult result = std::move(FPrepared.front());
+    FPrepared.pop_front();
     return result;
 }
 
@@ -219,17 +225,24 @@ void TfrmInnerView::AppendResult(TRunResult& aResult)
 
 void TfrmInnerView::ParseRunResult(TRunResult& aResult, QString& aLines)
 {
-    aLines += aResult.Line;
-    FCallBackAPI = aResult.CallBackAPI;
-    FCallBackReq = aResult.CallBackReq;
+    aLines += QLatin1String("Result:[");
+    aLines += aResult.Output;
+    aLines += QLatin1String("]\n");
+    if (!aResult.Request) {
+        FCallBackAPI = QString();
+        FCallBackReq = QString();
+        return;
+    }
+    TRunResult::TRequest& r = *aResult.Request;
+    FCallBackAPI = r.CallBackAPI;
+    FCallBackReq = r.CallBackReq;
     if (FCallBackAPI.isEmpty())
         return;
-    FCallBackModule = aResult.CallBackModule;
-    FCallBackClass = aResult.CallBackClass;
+    FCallBackModule = r.CallBackModule;
+    FCallBackClass = r.CallBackClass;
     if (const std::int32_t code = CallBackKindOf(FCallBackAPI))
-        FThreadQueue->Post(new TCallBackMessage(TCallBackRequest{code, std::move(aResult.CallBackReq),
-                                                                 std::move(aResult.CallBackModule),
-                                                                 std::move(aResult.CallBackClass)}));
+        FThreadQueue->Post(new TCallBackMessage(TCallBackRequest{
+            code, std::move(r.CallBackReq), std::move(r.CallBackModule), std::move(r.CallBackClass)}));
 }
 
 void TfrmInnerView::ShowJSONTree()

@@ -17,11 +17,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 class QAction;
 class QCheckBox;
@@ -264,9 +264,12 @@ private:
     QString FCallBackReq;
     QString FCallBackModule;
     QString FCallBackClass;
-    // Pairs of a working set prepared while its runs go on, by the data of their output text,
-    // which the queued copy shares (user-interface thread only).
-    std::unordered_map<const QChar*, TRunResult> FPrepared;
+    // Pairs of a working set prepared while its runs go on, in the order they were queued
+    // (user-interface thread only). A completion step drops what it has not taken.
+    std::deque<TRunResult> FPrepared;
+    // Completion steps so far; a pair whose step ran while its next input was being started
+    // has been taken already.
+    std::uint64_t FCompletions = 0;
 
     TCallbackGate FGate;
     // Steps and messages from the engine's threads to the user-interface thread.
