@@ -5,6 +5,7 @@
 
 #include "DebugOutput.h"
 #include "JsonQt.h"
+#include "fixtures/EngineProbe.h"
 #include "ufrmInnerView.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLibrary>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -191,10 +191,7 @@ inline bool WaitForDone(const TfrmInnerView& view, int count = 1, int timeoutMs 
 // The number of live managers of the demo engine (its test export); -1 when not found.
 inline int DemoEngineLiveManagers()
 {
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libVelmor30Engine.so"));
-    using Count = int (*)();
-    auto count = reinterpret_cast<Count>(library.resolve("DemoEngineLiveManagers"));
-    return count != nullptr ? count() : -1;
+    return probe::liveManagers();
 }
 
 } // namespace console_test

@@ -6,6 +6,8 @@
 #include "Velmor30Engine.h"
 #include "fixtures/EngineProbe.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
