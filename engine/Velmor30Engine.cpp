@@ -1,4 +1,4 @@
-#include "Velmor30Engine.h"
+#include "Velmor30Engine.Testing.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,6 +27,8 @@ bool tryLoad(const QString& fileName)
 
 bool LoadEngineLibrary()
 {
+    if (g_library)
+        return true; // a second load would leak the first
     // The bare name lets the loader's search order apply. dlopen from inside Qt does not
     // honour the executable's run path, so the program's own folder is tried as well.
     bool loaded = tryLoad(g_libraryName);
@@ -41,14 +43,9 @@ bool LoadEngineLibrary()
 
 void CreateEngineManager(ISkarnManager** out)
 {
-    if (!g_factory) {
-        // A library that loaded without the export is not loaded a second time.
-        if (!g_library)
-            LoadEngineLibrary();
-        if (!g_factory)
-            return;
-    }
-    g_factory(out);
+    // A library that loaded without the export is not loaded a second time.
+    if (LoadEngineLibrary() && g_factory)
+        g_factory(out);
 }
 
 void FreeEngineLibrary()

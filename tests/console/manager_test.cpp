@@ -3,7 +3,7 @@
 
 #include "ConsoleTestSupport.h"
 
-#include "Velmor30Engine.h"
+#include "Velmor30Engine.Testing.h"
 
 #include <thread>
 

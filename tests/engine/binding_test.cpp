@@ -3,7 +3,7 @@
 
 #include "IniFiles.h"
 #include "JsonDocument.h"
-#include "Velmor30Engine.h"
+#include "Velmor30Engine.Testing.h"
 #include "fixtures/EngineProbe.h"
 
 #include <QCoreApplication>
@@ -145,6 +145,27 @@ TEST_F(BindingTest, LibraryWithoutTheExportIsLoadedOnceAndFailsEveryTime)
         EXPECT_EQ(m, nullptr);
     }
     EXPECT_EQ(EngineLibraryLoadCount(), loads + 1);
+}
+
+TEST_F(BindingTest, LoadingAgainWhileALibraryIsHeldDoesNothing)
+{
+    for (const QString& name :
+         {kBareName, QDir(QCoreApplication::applicationDirPath()).filePath("libNoFactoryEngine.so")}) {
+        SCOPED_TRACE(name.toStdString());
+        SetEngineLibraryName(name);
+        const int loads = EngineLibraryLoadCount();
+        ASSERT_TRUE(LoadEngineLibrary());
+        EXPECT_TRUE(LoadEngineLibrary());
+        EXPECT_EQ(EngineLibraryLoadCount(), loads + 1);
+        FreeEngineLibrary();
+        EXPECT_TRUE(LoadEngineLibrary()) << "a freed library loads again";
+        EXPECT_EQ(EngineLibraryLoadCount(), loads + 2);
+    }
+    SetEngineLibraryName(kBareName);
+    ISkarnManager* m = nullptr;
+    CreateEngineManager(&m);
+    ASSERT_NE(m, nullptr);
+    m->Release();
 }
 
 TEST_F(BindingTest, FactoryThatYieldsNothingFailsAndTheLibraryStaysLoaded)
