@@ -3,7 +3,7 @@
 // Helpers shared by the console's suites: a working folder with its own settings file, a
 // capture of the debugger's output, a recorder that answers every message box, and waits.
 
-#include "DebugOutput.h"
+#include "DebugCapture.h"
 #include "JsonQt.h"
 #include "fixtures/EngineProbe.h"
 #include "ufrmInnerView.h"
@@ -52,30 +52,6 @@ public:
 private:
     QTemporaryDir FDir;
     QString FPrevious;
-};
-
-// Collects the debugger's output lines while alive.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        FPrevious = SetDebugOutputSink([this](const QString& line) {
-            std::lock_guard<std::mutex> guard(FLock);
-            FLines.append(line);
-        });
-    }
-    ~DebugCapture() { SetDebugOutputSink(FPrevious); }
-    QStringList Lines() const
-    {
-        std::lock_guard<std::mutex> guard(FLock);
-        return FLines;
-    }
-
-private:
-    mutable std::mutex FLock;
-    QStringList FLines;
-    DebugOutputSink FPrevious;
 };
 
 struct ShownBox
