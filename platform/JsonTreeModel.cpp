@@ -343,16 +343,19 @@ bool JsonTreeModel::locate(int row, Place& out) const
         }
     }
     const json::Value& itemNode = m_doc->at(item);
+    auto containerOf = [&](const Frame& f) -> const json::Value& {
+        return f.container ? *f.container : itemNode;
+    };
     auto current = [&]() -> const json::Value& {
-        return c.stack.empty() ? itemNode : c.stack.back().container->at(c.stack.back().child);
+        return c.stack.empty() ? itemNode : containerOf(c.stack.back()).at(c.stack.back().child);
     };
     while (c.row < row) {
         const json::Value& node = current();
         if (hasRows(node) && isOpen(item, c.stack.empty() ? nullptr : &node)) {
-            c.stack.push_back(Frame{&node, 0, c.row});
+            c.stack.push_back(Frame{c.stack.empty() ? nullptr : &node, 0, c.row});
         } else {
             // Rows of the item are counted, so a next node exists below row.
-            while (++c.stack.back().child >= c.stack.back().container->size())
+            while (++c.stack.back().child >= containerOf(c.stack.back()).size())
                 c.stack.pop_back();
         }
         ++c.row;
@@ -364,7 +367,7 @@ bool JsonTreeModel::locate(int row, Place& out) const
         out = Place{m_doc.get(), item, &node, item, nullptr, 1, 0};
     } else {
         const Frame& f = c.stack.back();
-        out = Place{f.container, f.child, &node, item, &node, int(c.stack.size()) + 1, f.row};
+        out = Place{&containerOf(f), f.child, &node, item, &node, int(c.stack.size()) + 1, f.row};
     }
     return true;
 }

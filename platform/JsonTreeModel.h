@@ -130,11 +130,13 @@ private:
         int parentRow;
     };
     // The last row found, to continue from: the containers above its node within its item.
+    // The item itself is no address but the cursor's item position: a shared array's holder
+    // may append, moving the root's items, between two lookups. Nodes below an item never move.
     struct Frame
     {
-        const json::Value* container;
-        std::size_t child; // the child being visited
-        int row;           // the container's row
+        const json::Value* container; // nullptr for the item itself
+        std::size_t child;            // the child being visited
+        int row;                      // the container's row
     };
     struct Mark
     {

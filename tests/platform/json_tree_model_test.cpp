@@ -146,6 +146,34 @@ TEST(JsonTreeModel, FoldsSurviveCopiesAppendsAndLookupOrder)
     EXPECT_FALSE(m.allExpanded());
 }
 
+// The holder of a shared array appends between two lookups, moving the root's items: a lookup
+// that continues from the last one (forward, back to a place passed, up to the item) must read
+// the items where they are now.
+TEST(JsonTreeModel, LookupsAfterTheHolderAppendsReadTheMovedItems)
+{
+    auto set = std::make_shared<json::Value>(parsed(R"([{"a":{"b":[1,2]},"c":3}])"));
+    json::Value& many = set->addItem(json::Value::array());
+    for (int i = 0; i < 1500; ++i)
+        many.addItem(json::Value::integer(i));
+    JsonTreeModel m;
+    m.setSharedDocument(set, set->size());
+    const std::vector<std::string> expected = dump(m);
+    ASSERT_EQ(expected[6], "2 c = 3");
+    struct Case
+    {
+        int before, after;
+    } cases[] = {{4, 6}, {2, 3}, {1400, 1450}, {1400, 700}, {1450, 1400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " then " + std::to_string(c.after));
+        EXPECT_EQ(dumpRow(m, c.before), expected[c.before]);
+        const json::Value* first = &set->at(0);
+        while (&set->at(0) == first)
+            set->addItem(json::Value::integer(0));
+        EXPECT_EQ(dumpRow(m, c.after), expected[c.after]);
+    }
+    EXPECT_EQ(dump(m), expected);
+}
+
 TEST(JsonTreeModel, EditsKeepASensibleType)
 {
     struct Case
