@@ -100,13 +100,9 @@ void JsonTreeModel::countItems(std::size_t from, std::vector<std::int64_t>& pref
 
 void JsonTreeModel::setDocument(json::Value doc)
 {
-    beginResetModel();
-    resetBookkeeping();
-    m_rootCount = doc.size();
-    m_doc = std::make_shared<json::Value>(std::move(doc));
-    m_owned = true;
-    recount();
-    endResetModel();
+    const std::size_t count = doc.size();
+    setSharedDocument(std::make_shared<json::Value>(std::move(doc)), count);
+    m_owned = true; // held nowhere else: an edit needs no copy
 }
 
 void JsonTreeModel::setSharedDocument(std::shared_ptr<const json::Value> doc, std::size_t count)
@@ -184,24 +180,6 @@ std::int64_t JsonTreeModel::visibleRows(std::size_t item, const json::Value& nod
         }
     }
     return rows;
-}
-
-bool JsonTreeModel::appendItems(json::Value items)
-{
-    if (!m_doc || !m_doc->isArray() || !items.isArray())
-        return false;
-    const std::size_t shown = m_rootCount;
-    const std::size_t added = items.size();
-    if (added == 0)
-        return true;
-    detach();
-    // Ours alone since detach(); growing it moves the root's items, which are keyed by place.
-    json::Value& own = const_cast<json::Value&>(*m_doc);
-    for (std::size_t i = 0; i < added; ++i)
-        own.addItem(std::move(items.at(i)));
-    m_rootCount = own.size();
-    showAppended(shown);
-    return true;
 }
 
 bool JsonTreeModel::extendFrom(const std::shared_ptr<const json::Value>& source, std::size_t count)
