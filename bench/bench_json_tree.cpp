@@ -1,6 +1,7 @@
 // Timing of the JSON tree on result sets of the console's shape: a full load and expansion
 // of a million nodes, the extension of a large shown result set by one pair, and the memory
-// a kept pair costs. Plain timing harness; run from the build's bin folder.
+// a kept pair costs. Plain timing harness. The tree gets the result set as the console hands it
+// over: a shared document that grows by appended pairs.
 
 #include "JsonTreeModel.h"
 #include "JsonTreeView.h"
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 #ifdef __linux__
@@ -40,28 +42,18 @@ std::string pairText(int i)
 }
 constexpr int kNodesPerPair = 18;
 
-// The result set's text, "[p0,p1,...]", built as ShowJSONTree receives it.
-std::string resultSet(int pairs)
+json::Value pair(int i)
 {
-    std::string s = "[";
-    for (int i = 0; i < pairs; ++i) {
-        if (i)
-            s += ',';
-        s += pairText(i);
-    }
-    s += ']';
-    return s;
+    return *json::Value::parse(pairText(i));
 }
 
-std::string extendBy(const std::string& set, int from, int count)
+// The result set, "[p0,p1,...]", as ShowJSONTree shares it.
+std::shared_ptr<json::Value> resultSet(int pairs)
 {
-    std::string s = set.substr(0, set.size() - 1);
-    for (int i = from; i < from + count; ++i) {
-        s += ',';
-        s += pairText(i);
-    }
-    s += ']';
-    return s;
+    auto set = std::make_shared<json::Value>(json::Value::array());
+    for (int i = 0; i < pairs; ++i)
+        set->addItem(pair(i));
+    return set;
 }
 
 // Resident memory in KiB after handing freed heap back; -1 where it cannot be read.
@@ -84,10 +76,10 @@ struct Timing
     double total; // with the layout and paint that follow before the operator sees it
 };
 
-Timing show(TSynJSONTreeView& view, std::string text)
+Timing show(TSynJSONTreeView& view, std::shared_ptr<const json::Value> set, std::uint64_t lineage)
 {
     const auto start = Clock::now();
-    view.setJSONText(std::move(text));
+    view.setJSONDocument(std::move(set), lineage);
     view.BeginUpdate();
     view.LoadJSON();
     view.EndUpdate();
@@ -109,12 +101,13 @@ int main(int argc, char** argv)
         view.show();
         QApplication::processEvents();
         const int pairs = 1'000'000 / kNodesPerPair + 1;
-        std::string text = resultSet(pairs);
-        const Timing first = show(view, text);
+        const auto set = resultSet(pairs);
+        const std::size_t textSize = set->write().size();
+        const Timing first = show(view, set, 1);
         std::printf("full load and expansion, %d pairs (%d nodes, %.1f MB text): %.0f ms\n", pairs,
-                    pairs * kNodesPerPair, text.size() / 1e6, first.total);
-        const Timing again = show(view, resultSet(pairs) + " ");
-        std::printf("full reload of a changed text of the same size: %.0f ms\n", again.total);
+                    pairs * kNodesPerPair, textSize / 1e6, first.total);
+        const Timing again = show(view, resultSet(pairs), 2);
+        std::printf("full reload of another result set of the same size: %.0f ms\n", again.total);
     }
 
     {
@@ -123,21 +116,21 @@ int main(int argc, char** argv)
         view.show();
         QApplication::processEvents();
         const int pairs = 100'000;
-        std::string text = resultSet(pairs);
         const long before = residentKb();
-        const Timing load = show(view, std::move(text));
+        const auto set = resultSet(pairs);
+        const Timing load = show(view, set, 1);
         std::printf("full load and expansion, %d pairs (%d nodes): %.0f ms\n", pairs, pairs * kNodesPerPair,
                     load.total);
         const long after = residentKb();
         if (before >= 0)
-            std::printf("memory per shown pair (document, rows, view's layout, text held): %.0f bytes\n",
+            std::printf("memory per shown pair (document, rows, view's layout): %.0f bytes\n",
                         (after - before) * 1024.0 / pairs);
 
         constexpr int kRounds = 21;
         std::vector<double> totals, calls;
         for (int round = 0; round < kRounds; ++round) {
-            std::string grown = extendBy(view.JSONText(), pairs + round, 1);
-            const Timing t = show(view, std::move(grown));
+            set->addItem(pair(pairs + round));
+            const Timing t = show(view, set, 1);
             totals.push_back(t.total);
             calls.push_back(t.call);
         }
@@ -155,14 +148,12 @@ int main(int argc, char** argv)
         view.resize(800, 600);
         view.show();
         QApplication::processEvents();
-        std::string text = R"({"rows":[)";
+        auto doc = std::make_shared<json::Value>(json::Value::object());
+        json::Value& rows = doc->addMember("rows", json::Value::array());
         constexpr int kNodes = 1'000'000;
-        for (int i = 0; i < kNodes; ++i) {
-            text += i ? "," : "";
-            text += std::to_string(i);
-        }
-        text += "]}";
-        const Timing load = show(view, std::move(text));
+        for (int i = 0; i < kNodes; ++i)
+            rows.addItem(json::Value::integer(i));
+        const Timing load = show(view, std::move(doc), 1);
         constexpr int kSteps = 21;
         std::vector<double> paints;
         QScrollBar* bar = view.verticalScrollBar();

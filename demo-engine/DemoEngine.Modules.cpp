@@ -10,6 +10,7 @@
 #include <atomic>
 #include <charconv>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 
 namespace demo {
@@ -93,50 +94,53 @@ QString nextCaptchaText(const Value* input)
 
 // ---- request documents, in the shapes the prompts read -------------------------------
 
-Value qnaRequest()
+// A request document: {"req": body}.
+Value request(Value body)
 {
     Value req = Value::object();
-    Value& items = req.addMember("req", Value::array());
-    const std::pair<const char*, const char*> rows[] = {
-        {"가장 기억에 남는 선생님 성함은?", "Q01"},
-        {"처음 키운 애완동물의 이름은?", "Q02"},
-        {"태어난 도시는 어디입니까?", "Q03"},
-    };
-    for (const auto& [question, hidden] : rows) {
-        Value& item = items.addItem(Value::object());
-        item.addMember("Question", str(question));
-        item.addMember("HiddenValue", str(hidden));
-    }
+    req.addMember("req", std::move(body));
     return req;
+}
+
+// A request of one object per row, each with the two members named.
+Value rowsRequest(const char* first, const char* second,
+                  std::initializer_list<std::pair<const char*, const char*>> rows)
+{
+    Value items = Value::array();
+    for (const auto& [a, b] : rows) {
+        Value& item = items.addItem(Value::object());
+        item.addMember(first, str(a));
+        item.addMember(second, str(b));
+    }
+    return request(std::move(items));
+}
+
+Value qnaRequest()
+{
+    return rowsRequest("Question", "HiddenValue",
+                       {
+                           {"가장 기억에 남는 선생님 성함은?", "Q01"},
+                           {"처음 키운 애완동물의 이름은?", "Q02"},
+                           {"태어난 도시는 어디입니까?", "Q03"},
+                       });
 }
 
 Value otpRequest()
 {
-    Value req = Value::object();
-    Value& items = req.addMember("req", Value::array());
-    Value& first = items.addItem(Value::object());
-    first.addMember("Title", str("OTP 일련번호"));
-    first.addMember("Code", str("VM-2231-0457"));
-    Value& second = items.addItem(Value::object());
-    second.addMember("Title", str("이체 금액"));
-    second.addMember("Code", str("1,250,000원"));
-    return req;
+    return rowsRequest("Title", "Code", {{"OTP 일련번호", "VM-2231-0457"}, {"이체 금액", "1,250,000원"}});
 }
 
 Value otpCardRequest()
 {
-    Value req = Value::object();
-    Value& items = req.addMember("req", Value::array());
+    Value items = Value::array();
     items.addItem(str("07번 앞 2자리"));
     items.addItem(str("23번 뒤 2자리"));
-    return req;
+    return request(std::move(items));
 }
 
 Value imageRequest(const QByteArray& bytes)
 {
-    Value req = Value::object();
-    req.addMember("req", str(toStd(bytes.toBase64())));
-    return req;
+    return request(str(toStd(bytes.toBase64())));
 }
 
 Value otpImgRequest()
@@ -154,35 +158,25 @@ Value captchaRequest(const Value* input)
 Value captchaSvgRequest(const Value* input, bool raw)
 {
     const QByteArray svg = RenderCaptchaSvg(nextCaptchaText(input));
-    Value req = Value::object();
-    req.addMember("req", str(toStd(raw ? svg : svg.toBase64())));
-    return req;
+    return request(str(toStd(raw ? svg : svg.toBase64())));
 }
 
 Value emailRequest()
 {
-    Value req = Value::object();
-    Value& body = req.addMember("req", Value::object());
+    Value body = Value::object();
     body.addMember("Guide", str("메일로 받은 인증 URL을 입력하세요"));
     body.addMember("Mail", str("op***@example.com"));
-    return req;
+    return request(std::move(body));
 }
 
 Value listRequest()
 {
-    Value req = Value::object();
-    Value& items = req.addMember("req", Value::array());
-    const std::pair<const char*, const char*> rows[] = {
-        {"입출금 110-234-567890", "ACC01"},
-        {"적금 220-876-543210", "ACC02"},
-        {"외화 330-555-000111", "ACC03"},
-    };
-    for (const auto& [option, hidden] : rows) {
-        Value& item = items.addItem(Value::object());
-        item.addMember("Option", str(option));
-        item.addMember("HiddenValue", str(hidden));
-    }
-    return req;
+    return rowsRequest("Option", "HiddenValue",
+                       {
+                           {"입출금 110-234-567890", "ACC01"},
+                           {"적금 220-876-543210", "ACC02"},
+                           {"외화 330-555-000111", "ACC03"},
+                       });
 }
 
 // ---- outputs ------------------------------------------------------------------------

@@ -5,8 +5,8 @@
 #include <QString>
 
 // The binding to the engine library (bare name "Velmor30Engine", so the loader's search
-// order applies). UI thread only; FreeEngineLibrary runs once at program end.
-bool LoadEngineLibrary();
+// order applies), loaded by the first creation. UI thread only; FreeEngineLibrary runs once
+// at program end.
 // On return *out holds a new manager (one reference, the caller's) or is still null.
 void CreateEngineManager(ISkarnManager** out);
 void FreeEngineLibrary();
@@ -16,8 +16,3 @@ inline const char16_t* EngineText(const QString& text)
 {
     return reinterpret_cast<const char16_t*>(text.utf16());
 }
-
-// Test hooks: the library name or path the binding loads (frees what is loaded now), and
-// how many times a load has succeeded since the program started.
-void SetEngineLibraryName(const QString& name);
-int EngineLibraryLoadCount();

@@ -100,13 +100,9 @@ void JsonTreeModel::countItems(std::size_t from, std::vector<std::int64_t>& pref
 
 void JsonTreeModel::setDocument(json::Value doc)
 {
-    beginResetModel();
-    resetBookkeeping();
-    m_rootCount = doc.size();
-    m_doc = std::make_shared<json::Value>(std::move(doc));
-    m_owned = true;
-    recount();
-    endResetModel();
+    const std::size_t count = doc.size();
+    setSharedDocument(std::make_shared<json::Value>(std::move(doc)), count);
+    m_owned = true; // held nowhere else: an edit needs no copy
 }
 
 void JsonTreeModel::setSharedDocument(std::shared_ptr<const json::Value> doc, std::size_t count)
@@ -184,24 +180,6 @@ std::int64_t JsonTreeModel::visibleRows(std::size_t item, const json::Value& nod
         }
     }
     return rows;
-}
-
-bool JsonTreeModel::appendItems(json::Value items)
-{
-    if (!m_doc || !m_doc->isArray() || !items.isArray())
-        return false;
-    const std::size_t shown = m_rootCount;
-    const std::size_t added = items.size();
-    if (added == 0)
-        return true;
-    detach();
-    // Ours alone since detach(); growing it moves the root's items, which are keyed by place.
-    json::Value& own = const_cast<json::Value&>(*m_doc);
-    for (std::size_t i = 0; i < added; ++i)
-        own.addItem(std::move(items.at(i)));
-    m_rootCount = own.size();
-    showAppended(shown);
-    return true;
 }
 
 bool JsonTreeModel::extendFrom(const std::shared_ptr<const json::Value>& source, std::size_t count)
@@ -343,16 +321,19 @@ bool JsonTreeModel::locate(int row, Place& out) const
         }
     }
     const json::Value& itemNode = m_doc->at(item);
+    auto containerOf = [&](const Frame& f) -> const json::Value& {
+        return f.container ? *f.container : itemNode;
+    };
     auto current = [&]() -> const json::Value& {
-        return c.stack.empty() ? itemNode : c.stack.back().container->at(c.stack.back().child);
+        return c.stack.empty() ? itemNode : containerOf(c.stack.back()).at(c.stack.back().child);
     };
     while (c.row < row) {
         const json::Value& node = current();
         if (hasRows(node) && isOpen(item, c.stack.empty() ? nullptr : &node)) {
-            c.stack.push_back(Frame{&node, 0, c.row});
+            c.stack.push_back(Frame{c.stack.empty() ? nullptr : &node, 0, c.row});
         } else {
             // Rows of the item are counted, so a next node exists below row.
-            while (++c.stack.back().child >= c.stack.back().container->size())
+            while (++c.stack.back().child >= containerOf(c.stack.back()).size())
                 c.stack.pop_back();
         }
         ++c.row;
@@ -364,7 +345,7 @@ bool JsonTreeModel::locate(int row, Place& out) const
         out = Place{m_doc.get(), item, &node, item, nullptr, 1, 0};
     } else {
         const Frame& f = c.stack.back();
-        out = Place{f.container, f.child, &node, item, &node, int(c.stack.size()) + 1, f.row};
+        out = Place{&containerOf(f), f.child, &node, item, &node, int(c.stack.size()) + 1, f.row};
     }
     return true;
 }

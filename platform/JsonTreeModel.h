@@ -72,10 +72,6 @@ public:
     // The children of the root that are shown.
     std::size_t rootCount() const noexcept { return m_rootCount; }
 
-    // Moves the items of the array `items` to the end of the root array and shows them
-    // expanded; rows already shown stay as they are. False (and nothing changes) when no array
-    // document is shown or `items` is no array.
-    bool appendItems(json::Value items);
     // Shows the root items of array `source` from rootCount() up to `count`, expanded; rows
     // already shown stay. When `source` is the shared document shown, nothing is copied;
     // otherwise the items are copied in (after the document shown is made the model's own).
@@ -130,11 +126,13 @@ private:
         int parentRow;
     };
     // The last row found, to continue from: the containers above its node within its item.
+    // The item itself is no address but the cursor's item position: a shared array's holder
+    // may append, moving the root's items, between two lookups. Nodes below an item never move.
     struct Frame
     {
-        const json::Value* container;
-        std::size_t child; // the child being visited
-        int row;           // the container's row
+        const json::Value* container; // nullptr for the item itself
+        std::size_t child;            // the child being visited
+        int row;                      // the container's row
     };
     struct Mark
     {

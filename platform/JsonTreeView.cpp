@@ -8,8 +8,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include <cstring>
-#include <string_view>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -65,46 +64,6 @@ private:
     QTreeView* m_view;
 };
 
-// Offset just past the array that opens the text (after leading blanks), or npos when the
-// text opens no array or never closes it.
-std::size_t rootArrayEnd(std::string_view text) noexcept
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-        ++i;
-    if (i == text.size() || text[i] != '[')
-        return std::string_view::npos;
-    std::size_t depth = 0;
-    bool inString = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-            continue;
-        }
-        switch (c) {
-        case '"':
-            inString = true;
-            break;
-        case '[':
-        case '{':
-            ++depth;
-            break;
-        case ']':
-        case '}':
-            if (--depth == 0)
-                return i + 1;
-            break;
-        default:
-            break;
-        }
-    }
-    return std::string_view::npos;
-}
-
 // Writes the first `count` items of an array (all of any other value).
 void writeShown(const json::Value& doc, std::size_t count, std::string& out)
 {
@@ -146,30 +105,14 @@ void TSynJSONTreeView::setJSONText(const QString& text)
 
 void TSynJSONTreeView::setJSONText(std::string utf8)
 {
-    if (!m_edited)
-        JSONText(); // a document set without its text is compared by its text here
     m_lineage = 0;
-    if (!m_edited && utf8 == m_text)
+    // The same text again is not parsed again; LoadJSON() rebuilds the tree all the same.
+    if (!m_edited && utf8 == JSONText())
         return;
-    m_pendingShared.reset();
-    if (!m_edited && m_pending == Pending::None && prepareExtension(utf8)) {
-        m_text = std::move(utf8);
-        m_pending = Pending::Extend;
-        return;
-    }
-    m_pendingItems = json::Value();
-    m_editedBeforeExtension = false;
-    m_pendingDoc = json::Value::parse(utf8);
-    m_rootClosesAtEnd = m_pendingDoc && m_pendingDoc->isArray() && rootArrayEnd(utf8) == utf8.size();
+    std::optional<json::Value> doc = json::Value::parse(utf8);
+    setJSONDocument(doc ? std::make_shared<const json::Value>(std::move(*doc)) : nullptr, 0);
     m_text = std::move(utf8);
     m_textStale = false;
-    m_edited = false;
-    m_pending = Pending::Replace;
-}
-
-void TSynJSONTreeView::setJSONDocument(const json::Value& doc, std::uint64_t lineage)
-{
-    setJSONDocument(std::make_shared<const json::Value>(doc), lineage);
 }
 
 void TSynJSONTreeView::setJSONDocument(std::shared_ptr<const json::Value> doc, std::uint64_t lineage)
@@ -178,32 +121,28 @@ void TSynJSONTreeView::setJSONDocument(std::shared_ptr<const json::Value> doc, s
         doc = std::make_shared<const json::Value>();
     const std::size_t count = doc->size();
     const json::Value* shown = m_model->document();
-    const bool pendingDocument = m_pending != Pending::None && m_lineage != 0;
-    if (lineage != 0 && lineage == m_lineage && !m_edited && !pendingDocument && shown && shown->isArray() &&
-        doc->isArray() && count >= m_model->rootCount()) {
+    if (lineage != 0 && lineage == m_lineage && !m_edited && m_pending == Pending::None && shown &&
+        shown->isArray() && doc->isArray() && count >= m_model->rootCount()) {
         // Same items as shown, possibly more: extend by the new ones.
         if (count > m_model->rootCount()) {
-            m_pendingShared = std::move(doc);
+            m_pendingDoc = std::move(doc);
             m_pendingCount = count;
             m_pending = Pending::Extend;
             m_textStale = true;
         }
         return;
     }
-    m_pendingItems = json::Value();
-    m_pendingDoc.reset();
     m_editedBeforeExtension = false;
     m_lineage = lineage;
     m_edited = false;
     m_pending = Pending::Replace;
     if (doc->isContainer()) {
-        m_pendingShared = std::move(doc);
+        m_pendingDoc = std::move(doc);
         m_pendingCount = count;
         m_textStale = true;
     } else {
-        m_pendingShared.reset();
+        m_pendingDoc.reset();
         m_text = doc->write();
-        m_rootClosesAtEnd = false;
         m_textStale = false;
     }
 }
@@ -216,67 +155,30 @@ const std::string& TSynJSONTreeView::JSONText() const
     const json::Value* doc = m_model->document();
     std::size_t count = m_model->rootCount();
     if (m_pending == Pending::Replace) {
-        doc = m_pendingShared ? m_pendingShared.get() : m_pendingDoc ? &*m_pendingDoc : nullptr;
-        count = m_pendingShared ? m_pendingCount : doc ? doc->size() : 0;
+        doc = m_pendingDoc.get();
+        count = m_pendingCount;
     }
     m_text.clear();
     if (doc)
         writeShown(*doc, count, m_text);
     if (m_pending == Pending::Extend && doc && doc->isArray()) {
-        const json::Value* items = m_pendingShared ? m_pendingShared.get() : &m_pendingItems;
-        const std::size_t from = m_pendingShared ? count : 0;
-        const std::size_t to = m_pendingShared ? m_pendingCount : m_pendingItems.size();
-        if (items->isArray()) {
-            m_text.pop_back();
-            for (std::size_t i = from; i < to; ++i) {
-                if (i > 0 || count > 0)
-                    m_text += ',';
-                items->at(i).writeTo(m_text);
-            }
-            m_text += ']';
+        m_text.pop_back();
+        for (std::size_t i = count; i < m_pendingCount; ++i) {
+            if (i > 0)
+                m_text += ',';
+            m_pendingDoc->at(i).writeTo(m_text);
         }
+        m_text += ']';
     }
-    m_rootClosesAtEnd = doc && doc->isArray();
     m_textStale = false;
     return m_text;
-}
-
-// The text shown is "[a,b]" and the new one "[a,b,c,d]": the new items are those of "[c,d]".
-// The check is on the text, so items parse exactly as they would in the whole document.
-bool TSynJSONTreeView::prepareExtension(const std::string& text)
-{
-    const json::Value* shown = m_model->document();
-    if (!m_rootClosesAtEnd || !shown || !shown->isArray() || m_model->rootCount() == 0)
-        return false;
-    const std::string& old = m_text;
-    if (old.empty() || old.back() != ']' || text.size() <= old.size())
-        return false;
-    const std::size_t keep = old.size() - 1; // all but the closing bracket
-    if (text[keep] != ',')
-        return false;
-    if (std::memcmp(text.data(), old.data(), keep) != 0)
-        return false;
-    std::string tail;
-    tail.reserve(text.size() - keep);
-    tail += '[';
-    tail.append(text, keep + 1, std::string::npos);
-    if (rootArrayEnd(tail) != tail.size())
-        return false;
-    std::optional<json::Value> items = json::Value::parse(tail);
-    if (!items || !items->isArray())
-        return false;
-    m_pendingItems = std::move(*items);
-    return true;
 }
 
 void TSynJSONTreeView::LoadJSON()
 {
     switch (std::exchange(m_pending, Pending::None)) {
     case Pending::Extend:
-        if (m_pendingShared)
-            m_model->extendFrom(std::exchange(m_pendingShared, nullptr), m_pendingCount);
-        else
-            m_model->appendItems(std::exchange(m_pendingItems, json::Value()));
+        m_model->extendFrom(std::exchange(m_pendingDoc, nullptr), m_pendingCount);
         if (std::exchange(m_editedBeforeExtension, false))
             m_textStale = m_edited = true;
         // A rebuild expands every node, so nodes the operator folded open again.
@@ -284,13 +186,10 @@ void TSynJSONTreeView::LoadJSON()
             m_model->reload();
         break;
     case Pending::Replace:
-        if (m_pendingShared)
-            m_model->setSharedDocument(std::exchange(m_pendingShared, nullptr), m_pendingCount);
-        else if (m_pendingDoc)
-            m_model->setDocument(std::move(*m_pendingDoc));
+        if (m_pendingDoc)
+            m_model->setSharedDocument(std::exchange(m_pendingDoc, nullptr), m_pendingCount);
         else
             m_model->clear();
-        m_pendingDoc.reset();
         break;
     case Pending::None:
         m_model->reload();

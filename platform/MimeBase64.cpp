@@ -1,6 +1,6 @@
 #include "MimeBase64.h"
 
-#include "Base64.h"
+#include "Base64Digits.h"
 
 QByteArray MimeBase64Decode(const QString& text)
 {

@@ -3,8 +3,9 @@
 // Helpers shared by the console's suites: a working folder with its own settings file, a
 // capture of the debugger's output, a recorder that answers every message box, and waits.
 
-#include "DebugOutput.h"
+#include "DebugCapture.h"
 #include "JsonQt.h"
+#include "fixtures/EngineProbe.h"
 #include "ufrmInnerView.h"
 
 #include <QApplication>
@@ -13,7 +14,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QLibrary>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -52,30 +52,6 @@ public:
 private:
     QTemporaryDir FDir;
     QString FPrevious;
-};
-
-// Collects the debugger's output lines while alive.
-class DebugCapture
-{
-public:
-    DebugCapture()
-    {
-        FPrevious = SetDebugOutputSink([this](const QString& line) {
-            std::lock_guard<std::mutex> guard(FLock);
-            FLines.append(line);
-        });
-    }
-    ~DebugCapture() { SetDebugOutputSink(FPrevious); }
-    QStringList Lines() const
-    {
-        std::lock_guard<std::mutex> guard(FLock);
-        return FLines;
-    }
-
-private:
-    mutable std::mutex FLock;
-    QStringList FLines;
-    DebugOutputSink FPrevious;
 };
 
 struct ShownBox
@@ -191,10 +167,7 @@ inline bool WaitForDone(const TfrmInnerView& view, int count = 1, int timeoutMs 
 // The number of live managers of the demo engine (its test export); -1 when not found.
 inline int DemoEngineLiveManagers()
 {
-    QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/libVelmor30Engine.so"));
-    using Count = int (*)();
-    auto count = reinterpret_cast<Count>(library.resolve("DemoEngineLiveManagers"));
-    return count != nullptr ? count() : -1;
+    return probe::liveManagers();
 }
 
 } // namespace console_test

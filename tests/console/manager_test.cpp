@@ -3,7 +3,7 @@
 
 #include "ConsoleTestSupport.h"
 
-#include "Velmor30Engine.h"
+#include "Velmor30Engine.Testing.h"
 
 #include <thread>
 
@@ -157,6 +157,7 @@ TEST(ViewManager, CreationFailureShowsTheBoxAtEveryPress)
     TfrmInnerView view;
     SetEngineLibraryName(QStringLiteral("NoSuchEngineLibrary"));
     {
+        DebugCapture debug;
         BoxRecorder boxes;
         Click(view.btnAsyncRun);
         Click(view.btnSyncRun);
@@ -167,6 +168,7 @@ TEST(ViewManager, CreationFailureShowsTheBoxAtEveryPress)
             EXPECT_EQ(box.icon, QMessageBox::NoIcon);
             EXPECT_TRUE(box.okOnly);
         }
+        EXPECT_EQ(debug.Lines().size(), 2) << "one diagnostic line per failed creation";
     }
     EXPECT_EQ(view.SkarnManager(), nullptr);
     EXPECT_TRUE(view.memOutput->toPlainText().isEmpty());

@@ -1,11 +1,7 @@
 #include "Base64.h"
+#include "QStringPrinter.h"
 
 #include <gtest/gtest.h>
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,17 +1,22 @@
 // The engine binding against the demo engine library, and the promises the console relies
 // on from an engine: independent managers, handler clearing, threads, GetInput, release.
 
+#include "DebugCapture.h"
 #include "IniFiles.h"
 #include "JsonDocument.h"
-#include "Velmor30Engine.h"
+#include "Velmor30Engine.Testing.h"
 #include "fixtures/EngineProbe.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLibrary>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using namespace std::chrono_literals;
@@ -143,6 +148,84 @@ TEST_F(BindingTest, LibraryWithoutTheExportIsLoadedOnceAndFailsEveryTime)
         EXPECT_EQ(m, nullptr);
     }
     EXPECT_EQ(EngineLibraryLoadCount(), loads + 1);
+}
+
+// Each failed creation leaves one diagnostic line naming its cause; a creation that succeeds
+// leaves none.
+TEST_F(BindingTest, EachCreationFailureLeavesOneLineNamingItsCause)
+{
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QLibrary absent(QStringLiteral("NoSuchEngineLibrary"));
+    ASSERT_FALSE(absent.load());
+    QLibrary absentBeside(QDir(programFolder).filePath(QStringLiteral("NoSuchEngineLibrary")));
+    ASSERT_FALSE(absentBeside.load());
+    const QString noFactoryFile = QDir(programFolder).filePath(QStringLiteral("libNoFactoryEngine.so"));
+    struct Case
+    {
+        const char* what;
+        QString name;
+        std::function<void()> arrange;
+        QStringList named;
+    };
+    const Case cases[] = {
+        {"library missing",
+         QStringLiteral("NoSuchEngineLibrary"),
+         {},
+         {QStringLiteral("\"NoSuchEngineLibrary\""), QStringLiteral("search order"), absent.errorString(),
+          programFolder, QStringLiteral("program's folder"), absentBeside.errorString()}},
+        // Found only in the program's folder, after the bare name failed.
+        {"export missing",
+         QStringLiteral("NoFactoryEngine"),
+         {},
+         {noFactoryFile, QStringLiteral("no export \"CreateSkarnManager\"")}},
+        {"factory gives nothing",
+         kBareName,
+         [] { probe::demoExport<void (*)(int)>("DemoEngineFailNextCreations")(2); },
+         {QStringLiteral("\"libVelmor30Engine.so\""),
+          QStringLiteral("\"CreateSkarnManager\" gave no manager")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetEngineLibraryName(c.name);
+        if (c.arrange)
+            c.arrange();
+        DebugCapture debug;
+        for (int i = 1; i <= 2; ++i) {
+            ISkarnManager* m = nullptr;
+            CreateEngineManager(&m);
+            EXPECT_EQ(m, nullptr);
+            const QStringList lines = debug.Lines();
+            ASSERT_EQ(lines.size(), i) << lines.join('\n').toStdString();
+            for (const QString& part : c.named)
+                EXPECT_TRUE(lines.back().contains(part))
+                    << lines.back().toStdString() << "\nlacks " << part.toStdString();
+        }
+    }
+    SetEngineLibraryName(kBareName);
+    DebugCapture debug;
+    create();
+    EXPECT_TRUE(debug.Lines().isEmpty()) << debug.Lines().join('\n').toStdString();
+}
+
+TEST_F(BindingTest, LoadingAgainWhileALibraryIsHeldDoesNothing)
+{
+    for (const QString& name :
+         {kBareName, QDir(QCoreApplication::applicationDirPath()).filePath("libNoFactoryEngine.so")}) {
+        SCOPED_TRACE(name.toStdString());
+        SetEngineLibraryName(name);
+        const int loads = EngineLibraryLoadCount();
+        ASSERT_TRUE(LoadEngineLibrary());
+        EXPECT_TRUE(LoadEngineLibrary());
+        EXPECT_EQ(EngineLibraryLoadCount(), loads + 1);
+        FreeEngineLibrary();
+        EXPECT_TRUE(LoadEngineLibrary()) << "a freed library loads again";
+        EXPECT_EQ(EngineLibraryLoadCount(), loads + 2);
+    }
+    SetEngineLibraryName(kBareName);
+    ISkarnManager* m = nullptr;
+    CreateEngineManager(&m);
+    ASSERT_NE(m, nullptr);
+    m->Release();
 }
 
 TEST_F(BindingTest, FactoryThatYieldsNothingFailsAndTheLibraryStaysLoaded)

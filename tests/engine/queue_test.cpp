@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "Tovik.SimpleThreadQueue.h"
 
 #include <QString>
@@ -5,11 +6,6 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "QStringPrinter.h"
 #include "uSettings.h"
 
 #include <QDir>
@@ -9,11 +10,6 @@
 #include <csignal>
 #include <sys/resource.h>
 #endif
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,13 +1,9 @@
+#include "QStringPrinter.h"
 #include "Tovik.StopWatch.h"
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <thread>
-
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -71,21 +71,23 @@ TEST(JsonTreeModel, CollapsingHidesDescendantsAndExpandingRestoresThem)
     EXPECT_EQ(dump(m), (std::vector<std::string>{"0 {2} -"}));
 }
 
-// Appending items must show exactly what a model built from the whole document shows, also
-// after the root array's storage has moved and with items below the ones already shown.
+// Extending must show exactly what a model built from the whole document shows, also after
+// the root array's storage has moved and with items below the ones already shown.
 TEST(JsonTreeModel, AppendedItemsShowAsAWholeDocumentWould)
 {
     std::string whole = "[";
+    auto set = std::make_shared<json::Value>(json::Value::array());
     JsonTreeModel grown;
     QAbstractItemModelTester tester(&grown, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    grown.setDocument(parsed("[]"));
+    grown.setSharedDocument(set, 0);
     for (int i = 0; i < 40; ++i) {
         const std::string item =
             R"({"Input":{"i":)" + std::to_string(i) + R"(},"Output":[[)" + std::to_string(i) + R"(],{}]})";
         whole += (i ? "," : "") + item;
         QSignalSpy inserted(&grown, &QAbstractItemModel::rowsInserted);
         QSignalSpy reset(&grown, &QAbstractItemModel::modelReset);
-        ASSERT_TRUE(grown.appendItems(parsed("[" + item + "]")));
+        set->addItem(parsed(item));
+        ASSERT_TRUE(grown.extendFrom(set, set->size()));
         EXPECT_EQ(inserted.count(), 1);
         EXPECT_EQ(reset.count(), 0);
     }
@@ -97,13 +99,14 @@ TEST(JsonTreeModel, AppendedItemsShowAsAWholeDocumentWould)
 
     // Collapsed items keep their state below the appended ones.
     grown.setExpanded(1, false);
-    ASSERT_TRUE(grown.appendItems(parsed(R"([{"x":1}])")));
+    set->addItem(parsed(R"({"x":1})"));
+    ASSERT_TRUE(grown.extendFrom(set, set->size()));
     EXPECT_FALSE(grown.isExpanded(1));
     EXPECT_EQ(dump(grown).back(), "2 x = 1");
 
     JsonTreeModel object;
     object.setDocument(parsed(R"({"a":1})"));
-    EXPECT_FALSE(object.appendItems(parsed("[1]")));
+    EXPECT_FALSE(object.extendFrom(std::make_shared<const json::Value>(parsed("[1]")), 1));
     EXPECT_EQ(object.rowCount(), 2);
 }
 
@@ -140,10 +143,41 @@ TEST(JsonTreeModel, FoldsSurviveCopiesAppendsAndLookupOrder)
 
     m.setAllExpanded(false);
     m.setExpanded(0, true);
-    ASSERT_TRUE(m.appendItems(parsed(R"([{"x":[7]}])")));
+    // The holder's set grown after the edit: its new item is copied in.
+    auto grown = std::make_shared<json::Value>(parsed(text));
+    grown->addItem(parsed(R"({"x":[7]})"));
+    ASSERT_TRUE(m.extendFrom(grown, grown->size()));
     EXPECT_EQ(dump(m), (std::vector<std::string>{"0 [3] +", "1 [0] {2} -", "1 [1] {2} -", "1 [2] {1} +",
                                                  "2 x [1] +", "3 [0] = 7"}));
     EXPECT_FALSE(m.allExpanded());
+}
+
+// The holder of a shared array appends between two lookups, moving the root's items: a lookup
+// that continues from the last one (forward, back to a place passed, up to the item) must read
+// the items where they are now.
+TEST(JsonTreeModel, LookupsAfterTheHolderAppendsReadTheMovedItems)
+{
+    auto set = std::make_shared<json::Value>(parsed(R"([{"a":{"b":[1,2]},"c":3}])"));
+    json::Value& many = set->addItem(json::Value::array());
+    for (int i = 0; i < 1500; ++i)
+        many.addItem(json::Value::integer(i));
+    JsonTreeModel m;
+    m.setSharedDocument(set, set->size());
+    const std::vector<std::string> expected = dump(m);
+    ASSERT_EQ(expected[6], "2 c = 3");
+    struct Case
+    {
+        int before, after;
+    } cases[] = {{4, 6}, {2, 3}, {1400, 1450}, {1400, 700}, {1450, 1400}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.before) + " then " + std::to_string(c.after));
+        EXPECT_EQ(dumpRow(m, c.before), expected[c.before]);
+        const json::Value* first = &set->at(0);
+        while (&set->at(0) == first)
+            set->addItem(json::Value::integer(0));
+        EXPECT_EQ(dumpRow(m, c.after), expected[c.after]);
+    }
+    EXPECT_EQ(dump(m), expected);
 }
 
 TEST(JsonTreeModel, EditsKeepASensibleType)

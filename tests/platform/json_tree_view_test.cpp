@@ -9,6 +9,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,20 @@ void show(TSynJSONTreeView& view, const std::string& text)
     view.LoadJSON();
     view.EndUpdate();
     QApplication::processEvents();
+}
+
+void show(TSynJSONTreeView& view, std::shared_ptr<const json::Value> set, std::uint64_t lineage)
+{
+    view.setJSONDocument(std::move(set), lineage);
+    view.BeginUpdate();
+    view.LoadJSON();
+    view.EndUpdate();
+    QApplication::processEvents();
+}
+
+json::Value parsed(const char* text)
+{
+    return *json::Value::parse(text);
 }
 
 class JsonTreeViewTest : public ::testing::Test
@@ -79,35 +94,39 @@ TEST_F(JsonTreeViewTest, TheSameTextIsNotParsedAgainButTheTreeIsRebuilt)
     EXPECT_EQ(model().index(4, JsonTreeModel::ValueColumn).data().toString(), QStringLiteral("z"));
 }
 
-// A text that extends the one shown appends rows (no model reset); any other text is parsed
-// whole. Either way the tree equals one built afresh.
+// A document of the lineage shown that its holder grew appends rows (no model reset); any
+// other is shown whole. Either way the tree equals one built afresh.
 TEST_F(JsonTreeViewTest, ExtensionShowsWhatARebuildShows)
 {
     struct Case
     {
         const char* shown;
         const char* next;
+        std::uint64_t lineage; // 1: the holder appends to the set shown
         bool appends;
     };
     const Case cases[] = {
-        {R"([1,2])", R"([1,2,3,{"a":[4,{}]}])", true},
-        {R"( [ {"s":"]"} ])", R"( [ {"s":"]"} ,5])", true}, // blanks; a bracket inside a string
-        {R"(["a\\"])", R"(["a\\",1])", true},               // an escaped backslash ends the string
-        {R"([{"q":"\"]"}])", R"([{"q":"\"]"},[]])", true},  // an escaped quote does not
-        {R"([1,2])", R"([1,23])", false},                   // the last item changed
-        {R"([1,2])", R"([1,2,3]x)", false},                 // text after the new root
-        {R"([1,2])", R"([1,2,3)", false},                   // the new text never closes
-        {R"([1,2] )", R"([1,2] ,3])", false},               // the shown root does not end the text
-        {R"([1]])", R"([1],5])", false},
-        {R"([])", R"([1])", false},
-        {R"({"a":1})", R"({"a":1,"b":2})", false},
+        {R"([1,2])", R"([1,2,3,{"a":[4,{}]}])", 1, true},
+        {R"([{"s":"]"}])", R"([{"s":"]"},5])", 1, true},
+        {R"([])", R"([1])", 1, true},
+        {R"([1,2])", R"([1,23])", 2, false},          // another set
+        {R"({"a":1})", R"({"a":1,"b":2})", 1, false}, // an object grows by no items
+        {R"([1,2])", R"([1,2,3])", 2, false},         // another lineage
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.shown) + " -> " + c.next);
         TSynJSONTreeView grown;
-        show(grown, c.shown);
+        auto set = std::make_shared<json::Value>(parsed(c.shown));
+        show(grown, set, 1);
         QSignalSpy rebuilt(grown.jsonModel(), &QAbstractItemModel::modelReset);
-        show(grown, c.next);
+        const json::Value next = parsed(c.next);
+        if (c.lineage == 1 && set->isArray()) {
+            for (std::size_t i = set->size(); i < next.size(); ++i)
+                set->addItem(next.at(i));
+        } else {
+            set = std::make_shared<json::Value>(next);
+        }
+        show(grown, set, c.lineage);
         TSynJSONTreeView fresh;
         show(fresh, c.next);
         EXPECT_EQ(dump(*grown.jsonModel()), dump(*fresh.jsonModel()));
@@ -116,9 +135,11 @@ TEST_F(JsonTreeViewTest, ExtensionShowsWhatARebuildShows)
     }
 
     // A node the operator folded opens again, as it would in a rebuild.
-    show(view, R"([{"a":1},{"b":2}])");
+    auto set = std::make_shared<json::Value>(parsed(R"([{"a":1},{"b":2}])"));
+    show(view, set, 1);
     model().setExpanded(1, false);
-    show(view, R"([{"a":1},{"b":2},{"c":3}])");
+    set->addItem(parsed(R"({"c":3})"));
+    show(view, set, 1);
     TSynJSONTreeView fresh;
     show(fresh, R"([{"a":1},{"b":2},{"c":3}])");
     EXPECT_EQ(dump(model()), dump(*fresh.jsonModel()));
@@ -150,8 +171,11 @@ TEST_F(JsonTreeViewTest, EditInPlaceChangesTheValue)
     show(view, text);
     EXPECT_EQ(model().index(3, JsonTreeModel::ValueColumn).data().toString(), QStringLiteral("OK"));
 
-    // An edit between a grown text and its load survives the appended items.
-    view.setJSONText(R"([{"Output":{"Message":"OK","Code":1}},2])");
+    // An edit between handing over a grown set and its load survives the appended items.
+    auto set = std::make_shared<json::Value>(parsed(text.c_str()));
+    show(view, set, 1);
+    set->addItem(json::Value::integer(2));
+    view.setJSONDocument(set, 1);
     model().setData(message, "x");
     view.LoadJSON();
     EXPECT_EQ(view.JSONText(), R"([{"Output":{"Message":"x","Code":1}},2])");
