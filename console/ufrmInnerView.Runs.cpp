@@ -18,6 +18,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
+#include <algorithm>
+#include <string>
 #include <thread>
 
 namespace {
@@ -32,6 +34,16 @@ QString TrimControls(const QString& line)
     while (last > first && line.at(last - 1).unicode() <= 32)
         --last;
     return line.mid(first, last - first);
+}
+
+// A text of the engine's (nil counts as empty) with one space appended, allocated once.
+QString CopyWithSpace(const char16_t* text)
+{
+    const std::size_t length = text != nullptr ? std::char_traits<char16_t>::length(text) : 0;
+    QString copy(qsizetype(length) + 1, Qt::Uninitialized);
+    std::copy_n(text, length, reinterpret_cast<char16_t*>(copy.data()));
+    copy[qsizetype(length)] = QLatin1Char(' ');
+    return copy;
 }
 
 ISkarnManager& Manager(const std::atomic<ISkarnManager*>& holder)
@@ -126,9 +138,8 @@ void TfrmInnerView::SkarnRunCompletedEvent(std::int32_t /*aFirst*/, const char16
     try {
         ISkarnManager* manager = FSkarnManager.load();
         const char16_t* input = manager != nullptr ? manager->GetInput() : nullptr;
-        record->aInput = (input != nullptr ? QString::fromUtf16(input) : QString()) + QLatin1Char(' ');
-        record->aOutputCopy =
-            (aOutput != nullptr ? QString::fromUtf16(aOutput) : QString()) + QLatin1Char(' ');
+        record->aInput = CopyWithSpace(input);
+        record->aOutputCopy = CopyWithSpace(aOutput);
         if (FQueueInputList->Count() == 0) {
             FThreadQueue->Queue([record] { record->CompleteRun(); });
         } else {
