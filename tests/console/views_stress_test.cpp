@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <random>
@@ -100,7 +101,12 @@ TEST(ViewsStress, ClosingTabsWhileWorkingSetsRun)
                 ASSERT_EQ(item.path("Output.i")->asInteger(), i);
                 ASSERT_EQ(item.path("Input.Module")->text(), "Scripted");
             }
-            EXPECT_EQ(OutputLines(view).filter(QStringLiteral("Result:[")).size(), kInputs);
+            const QStringList lines = OutputLines(view);
+            EXPECT_EQ(lines.filter(QStringLiteral("Result:[")).size(), kInputs);
+            // Every status was raised before its run completed, so before the completion step.
+            const qsizetype firstResult = lines.indexOf(QRegularExpression(QStringLiteral("^Result:\\[")));
+            EXPECT_EQ(lines.mid(0, firstResult).filter(QStringLiteral("StatusChanged:[")).size(), kInputs / 5)
+                << "view " << ids[k];
         }
         EXPECT_EQ(open, kViews - kViews / 2);
         EXPECT_GT(running, 0) << "no tab was closed while its set was running";
