@@ -5,6 +5,7 @@
 
 #include "DebugCapture.h"
 #include "JsonQt.h"
+#include "ModalDriver.h"
 #include "fixtures/EngineProbe.h"
 #include "ufrmInnerView.h"
 
@@ -14,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -134,6 +137,19 @@ inline bool HasLine(const TfrmInnerView& view, const QString& line)
 inline void Click(QPushButton* button)
 {
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Presses "워킹셋 실행" and chooses `fileName` in the file dialog, typed into its name box as
+// an operator would.
+inline void RunWorkingSet(TfrmInnerView& view, const QString& fileName)
+{
+    ModalDriver::whenModal<QFileDialog>([fileName](QFileDialog& dialog) {
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(fileName);
+        static_cast<QDialog&>(dialog).accept(); // as the Open button does
+    });
+    Click(view.btnWorkingSet);
 }
 
 inline QString ResultSetText(const TfrmInnerView& view)

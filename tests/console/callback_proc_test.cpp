@@ -217,11 +217,7 @@ TEST_F(CallBackProcTest, EachRequestOfAWorkingSetIsAnsweredWithItsOwnData)
     BoxRecorder boxes;
     TfrmInnerView view;
     AnswerTwice(QStringLiteral("T1"));
-    ModalDriver::whenModal<QFileDialog>([file](QFileDialog& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(file);
-        static_cast<QDialog&>(dialog).accept();
-    });
-    Click(view.btnWorkingSet);
+    RunWorkingSet(view, file);
     ASSERT_TRUE(WaitFor([&] { return view.ResultSet()->size() == 5; }));
 
     ExpectBothAnswers(view, 3, QStringLiteral("First"));

@@ -41,18 +41,6 @@ protected:
     }
 };
 
-void RunWorkingSet(TfrmInnerView& view, const QString& fileName)
-{
-    ModalDriver::whenModal<QFileDialog>([fileName](QFileDialog& dialog) {
-        // Typed into the file name box, as an operator would.
-        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(name, nullptr);
-        name->setText(fileName);
-        static_cast<QDialog&>(dialog).accept(); // as the Open button does
-    });
-    Click(view.btnWorkingSet);
-}
-
 QString Quoted(const QString& text)
 {
     std::string quoted;

@@ -38,15 +38,6 @@ QString WorkingSet(int view)
     return text;
 }
 
-void StartWorkingSet(TfrmInnerView& view, const QString& fileName)
-{
-    ModalDriver::whenModal<QFileDialog>([fileName](QFileDialog& dialog) {
-        dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(fileName);
-        static_cast<QDialog&>(dialog).accept();
-    });
-    Click(view.btnWorkingSet);
-}
-
 } // namespace
 
 TEST(ViewsStress, ClosingTabsWhileWorkingSetsRun)
@@ -73,7 +64,7 @@ TEST(ViewsStress, ClosingTabsWhileWorkingSetsRun)
             auto* view = main.pcViewr->currentWidget()->findChild<TfrmInnerView*>();
             views.emplace_back(view);
             ids.push_back(v);
-            StartWorkingSet(*view, files[v]);
+            RunWorkingSet(*view, files[v]);
         }
 
         // Close half of the tabs, each after a random pause, while the sets run.
