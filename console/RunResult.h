@@ -1,8 +1,8 @@
 #pragma once
 
 // What the view shows of one completed run, worked out from its two texts alone: its result
-// item and the request its output names. Nothing here touches a
-// view, so the pairs of a working set can be prepared while the next runs go on.
+// item and the request its output names. Nothing here touches a view, so the pairs of a
+// working set can be prepared while the next runs go on.
 
 #include "JsonDocument.h"
 

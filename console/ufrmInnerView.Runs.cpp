@@ -197,6 +197,7 @@ void TRunCapture::CompleteRun()
             view.AppendResult(result);
             view.ParseRunResult(result, lines);
         }
+        // Whatever is left was prepared out of order and its pair has been taken above.
         view.FPrepared.clear();
         view.ShowJSONTree();
         lines += view.FStopWatch->Elapsed();
