@@ -187,12 +187,6 @@ QString valueText(const json::Value* value)
     return json::toQString(value->text());
 }
 
-QString reqText(const QString& input)
-{
-    const std::optional<json::Value> doc = json::parse(input);
-    return valueText(doc ? doc->find("req") : nullptr);
-}
-
 void fillParallelLists(const QString& input, const char* visibleMember, QComboBox* visible, QComboBox* hidden)
 {
     const std::optional<json::Value> doc = json::parse(input);

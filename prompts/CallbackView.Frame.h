@@ -104,9 +104,6 @@ namespace PromptData {
 // (empty ones included); a missing value or JSON null gives the empty text.
 QString valueText(const json::Value* value);
 
-// Member "req" of the request as valueText shows it; empty when the input is not JSON or has none.
-QString reqText(const QString& input);
-
 // Fills two parallel lists from "req" (an array, or an object read by its member values):
 // entry i of `visible` is member `visibleMember` of element i, entry i of `hidden` its
 // "HiddenValue". Missing members and non-object elements give empty entries so the lists stay
