@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -163,6 +164,8 @@ QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry)
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(geometry);
+    // Answers are never trimmed, so no length limit either.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
 }
 

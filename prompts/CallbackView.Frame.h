@@ -91,6 +91,7 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const QRect& geometry);
 // A label sized to its text, its top-left corner at `pos`.
 QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text = QString());
 
+// An answer entry without a length limit.
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry);
 
 QComboBox* comboBox(QWidget* parent, const char* name, const QRect& geometry);
