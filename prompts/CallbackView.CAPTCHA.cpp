@@ -15,11 +15,7 @@ TfrmCAPTCHA::TfrmCAPTCHA(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmCAPTCHA"));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(16, 24, 369, 105);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setScaledContents(false);
+    Image1 = PromptWidgets::image(this, "Image1", QRect(16, 24, 369, 105));
 
     addCaptchaAnswerBox(GroupBox1, Label1, edtCaptcha);
 }

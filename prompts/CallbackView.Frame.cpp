@@ -159,6 +159,16 @@ QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text
     return label;
 }
 
+QLabel* image(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* image = new QLabel(parent);
+    image->setObjectName(QString::fromLatin1(name));
+    image->setGeometry(geometry);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->lower();
+    return image;
+}
+
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* edit = new QLineEdit(parent);

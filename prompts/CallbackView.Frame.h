@@ -91,6 +91,11 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const QRect& geometry);
 // A label sized to its text, its top-left corner at `pos`.
 QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text = QString());
 
+// An image area showing its picture at its own size from the top-left corner. It lies
+// beneath every other control of the parent, whenever they were made, so a large picture
+// never takes a click meant for a button or an entry.
+QLabel* image(QWidget* parent, const char* name, const QRect& geometry);
+
 // An answer entry without a length limit.
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry);
 

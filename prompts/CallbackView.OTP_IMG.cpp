@@ -23,10 +23,7 @@ TfrmOTP_IMG::TfrmOTP_IMG(QWidget* parent)
         PromptWidgets::label(GroupBox1, "Label2", QPoint(16, 35),
                              QStringLiteral("토큰에 표시된 거래 인증번호를 입력 후 OK 버튼을 누르십시오."));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(16, 93, 88, 50);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1 = PromptWidgets::image(this, "Image1", QRect(16, 93, 88, 50));
 
     edtRes = PromptWidgets::lineEdit(this, "edtRes", QRect(66, 282, 121, 21));
     setAnswerEntry(edtRes);
