@@ -58,10 +58,11 @@ struct SanitizedSvg
 
 // Re-writes an SVG document (UTF-8) without what would make the renderer read outside
 // it: every <image> whose reference is not embedded PNG, JPEG or GIF data (a data: URL
-// whose bytes carry that format's signature) is dropped with its content, and so are
-// processing instructions (a style sheet named by one is read from disk), comments and
-// the document type declaration (its entities are already expanded by then). A text
-// above one of the limits above is refused like one that does not parse.
+// whose bytes carry that format's signature and a header that gives the image's size) is
+// dropped with its content, and so are processing instructions (a style sheet named by one
+// is read from disk), comments and the document type declaration (its entities are already
+// expanded by then). A text above one of the limits above is refused like one that does
+// not parse.
 SanitizedSvg sanitizeSvg(const QByteArray& utf8);
 
 } // namespace images
