@@ -17,9 +17,7 @@ json::Value Text(const QString& text)
 
 QString DecodedCaptchaReq(const QString& request)
 {
-    const std::optional<json::Value> document = json::parse(request);
-    const json::Value* req = document ? document->find("req") : nullptr;
-    return Base64Decode(req != nullptr ? json::toQString(req->text()) : QString());
+    return Base64Decode(json::memberText(request, "req"));
 }
 
 bool IsSvgCaptcha(const QString& decodedReq)

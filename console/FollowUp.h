@@ -10,9 +10,8 @@
 
 namespace FollowUp {
 
-// The "req" member of a request text as text (a string as it is, a non-empty object or array
-// as compact JSON), Base64-decoded one character per byte. Empty when the text is no JSON
-// object or has no such member; text that is not Base64 comes back unchanged.
+// The "req" member of a request text as the image prompts read it (json::memberText),
+// Base64-decoded one character per byte; text that is not Base64 comes back unchanged.
 QString DecodedCaptchaReq(const QString& request);
 
 // True when the decoded CAPTCHA data holds "<svg" (exactly, anywhere) and so needs the SVG

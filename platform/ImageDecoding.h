@@ -41,18 +41,28 @@ QByteArray recognizeByHeader(const QByteArray& data);
 // ImageError when the reader fails or the image is larger than the allocation limit.
 QImage decodeImage(const QByteArray& data, const QByteArray& format);
 
+// What the console hands the SVG renderer at most. A real CAPTCHA has a few hundred
+// elements in well under 1 MB; the renderer's time grows with the elements it draws, and
+// it decodes every embedded image when it loads the document.
+inline constexpr qsizetype kSvgTextLimit = 1024 * 1024; // bytes of UTF-8
+inline constexpr int kSvgElementLimit = 1000;           // a <use> counts as the elements it draws
+// Decoded bytes of all embedded images together: what one raster image may take.
+inline constexpr qint64 kSvgImageLimit = qint64(kAllocationLimitMB) * 1024 * 1024;
+
 struct SanitizedSvg
 {
     QByteArray document; // UTF-8, safe to hand to the SVG renderer; empty when error is set
-    QString error;       // the XML error with its place; empty when the text is well-formed
+    QString error;       // why the text is refused: its XML error with the place, or a limit
     int droppedImages = 0;
 };
 
 // Re-writes an SVG document (UTF-8) without what would make the renderer read outside
 // it: every <image> whose reference is not embedded PNG, JPEG or GIF data (a data: URL
-// whose bytes carry that format's signature) is dropped with its content, and so are
-// processing instructions (a style sheet named by one is read from disk), comments and
-// the document type declaration (its entities are already expanded by then).
+// whose bytes carry that format's signature and a header that gives the image's size) is
+// dropped with its content, and so are processing instructions (a style sheet named by one
+// is read from disk), comments and the document type declaration (its entities are already
+// expanded by then). A text above one of the limits above is refused like one that does
+// not parse.
 SanitizedSvg sanitizeSvg(const QByteArray& utf8);
 
 } // namespace images

@@ -20,4 +20,11 @@ std::optional<Value> parse(const QString& text)
     return Value::parse(toUtf8(text));
 }
 
+QString memberText(const QString& document, std::string_view name)
+{
+    const std::optional<Value> doc = parse(document);
+    const Value* member = doc ? doc->find(name) : nullptr;
+    return member ? toQString(member->text()) : QString();
+}
+
 } // namespace json

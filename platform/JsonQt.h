@@ -13,4 +13,8 @@ std::string toUtf8(const QString& text);
 // Value::parse of the text's UTF-8 form.
 std::optional<Value> parse(const QString& text);
 
+// Member `name` of a JSON object text in Value::text() form: empty when the text is no JSON
+// object or the member is missing, null, or an empty object or array.
+QString memberText(const QString& document, std::string_view name);
+
 } // namespace json

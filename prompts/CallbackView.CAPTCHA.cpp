@@ -1,35 +1,14 @@
 #include "CallbackView.CAPTCHA.h"
 
 #include "ImageDecoding.h"
-#include "MimeBase64.h"
-
-#include <QLabel>
-#include <QPixmap>
 
 TfrmCAPTCHA* frmCAPTCHA = nullptr;
 
 TfrmCAPTCHA::TfrmCAPTCHA(QWidget* parent)
-    : TImagePromptFrame({"CallbackView.CAPTCHA", QSize(403, 272), QPoint(229, 209), QPoint(310, 209),
-                         TPromptPlacement::MainFormCenter},
-                        parent)
+    : TRasterImagePromptFrame({"CallbackView.CAPTCHA", QSize(403, 272), QPoint(229, 209), QPoint(310, 209),
+                               TPromptPlacement::MainFormCenter},
+                              parent, images::recognizeByContent, QRect(16, 24, 369, 105), ImageFit::Clip)
 {
     setObjectName(QStringLiteral("frmCAPTCHA"));
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(16, 24, 369, 105);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Image1->setScaledContents(false);
-
     addCaptchaAnswerBox(GroupBox1, Label1, edtCaptcha);
-}
-
-void TfrmCAPTCHA::init(const QString& input)
-{
-    beginRequest(input);
-    const QByteArray bytes = MimeBase64Decode(ImgData());
-    const QByteArray format = images::recognizeByContent(bytes);
-    if (format.isEmpty())
-        return;
-    Image1->setPixmap(QPixmap::fromImage(images::decodeImage(bytes, format)));
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include <limits>
 #include <stdexcept>
 
 namespace {
@@ -158,11 +159,23 @@ QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text
     return label;
 }
 
+QLabel* image(QWidget* parent, const char* name, const QRect& geometry)
+{
+    auto* image = new QLabel(parent);
+    image->setObjectName(QString::fromLatin1(name));
+    image->setGeometry(geometry);
+    image->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    image->lower();
+    return image;
+}
+
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry)
 {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(geometry);
+    // Answers are never trimmed, so no length limit either.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
 }
 
@@ -185,12 +198,6 @@ QString valueText(const json::Value* value)
     if (value->isContainer())
         return json::toQString(value->write());
     return json::toQString(value->text());
-}
-
-QString reqText(const QString& input)
-{
-    const std::optional<json::Value> doc = json::parse(input);
-    return valueText(doc ? doc->find("req") : nullptr);
 }
 
 void fillParallelLists(const QString& input, const char* visibleMember, QComboBox* visible, QComboBox* hidden)

@@ -91,6 +91,12 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const QRect& geometry);
 // A label sized to its text, its top-left corner at `pos`.
 QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text = QString());
 
+// An image area showing its picture at its own size from the top-left corner. It lies
+// beneath every other control of the parent, whenever they were made, so a large picture
+// never takes a click meant for a button or an entry.
+QLabel* image(QWidget* parent, const char* name, const QRect& geometry);
+
+// An answer entry without a length limit.
 QLineEdit* lineEdit(QWidget* parent, const char* name, const QRect& geometry);
 
 QComboBox* comboBox(QWidget* parent, const char* name, const QRect& geometry);
@@ -103,9 +109,6 @@ namespace PromptData {
 // A shown text: a string unchanged, a number in decimal, an object or array as compact JSON
 // (empty ones included); a missing value or JSON null gives the empty text.
 QString valueText(const json::Value* value);
-
-// Member "req" of the request as valueText shows it; empty when the input is not JSON or has none.
-QString reqText(const QString& input);
 
 // Fills two parallel lists from "req" (an array, or an object read by its member values):
 // entry i of `visible` is member `visibleMember` of element i, entry i of `hidden` its

@@ -1,5 +1,7 @@
 #include "CallbackView.ImageFrame.h"
 
+#include "JsonQt.h"
+
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,7 +28,7 @@ void TImagePromptFrame::addCaptchaAnswerBox(QGroupBox*& group, QLabel*& caption,
 void TImagePromptFrame::beginRequest(const QString& input)
 {
     m_answer->clear();
-    setImgData(PromptData::reqText(input));
+    setImgData(json::memberText(input, "req"));
 }
 
 void TImagePromptFrame::Button1Click()

@@ -9,36 +9,41 @@
 #include "CallbackView.OTP_IMG.h"
 #include "CallbackView.QNA.h"
 
+#include <algorithm>
+#include <functional>
+#include <type_traits>
+#include <vector>
+
 namespace {
 
-template <class Form> void DestroyForm(Form*& form)
+// Every instance's slot once, in the order the program creates them.
+template <class Visit> void forEachSlot(Visit&& visit)
 {
-    delete form;
-    form = nullptr;
+    visit(frmOTP);
+    visit(frmCAPTCHA);
+    visit(frmCAPTCHAsvg);
+    visit(frmOTP_IMG);
+    visit(frmOTP_CARD);
+    visit(frmQNA);
+    visit(frmEmailURL);
+    visit(frmLIST_SELECTION);
 }
 
 } // namespace
 
 void CreatePromptInstances()
 {
-    frmOTP = new TfrmOTP;
-    frmCAPTCHA = new TfrmCAPTCHA;
-    frmCAPTCHAsvg = new TfrmCAPTCHAsvg;
-    frmOTP_IMG = new TfrmOTP_IMG;
-    frmOTP_CARD = new TfrmOTP_CARD;
-    frmQNA = new TfrmQNA;
-    frmEmailURL = new TfrmEmailURL;
-    frmLIST_SELECTION = new TfrmLIST_SELECTION;
+    forEachSlot([](auto*& form) { form = new std::remove_reference_t<decltype(*form)>; });
 }
 
 void DestroyPromptInstances()
 {
-    DestroyForm(frmLIST_SELECTION);
-    DestroyForm(frmEmailURL);
-    DestroyForm(frmQNA);
-    DestroyForm(frmOTP_CARD);
-    DestroyForm(frmOTP_IMG);
-    DestroyForm(frmCAPTCHAsvg);
-    DestroyForm(frmCAPTCHA);
-    DestroyForm(frmOTP);
+    std::vector<std::function<void()>> destroy;
+    forEachSlot([&destroy](auto*& form) {
+        destroy.push_back([&form] {
+            delete form;
+            form = nullptr;
+        });
+    });
+    std::for_each(destroy.rbegin(), destroy.rend(), [](const std::function<void()>& d) { d(); });
 }

@@ -86,8 +86,7 @@ void TfrmOTP_CARD::init(const QString& input)
         label->move(10, 20);
         label->adjustSize();
 
-        auto* edit = new QLineEdit(panel);
-        edit->setGeometry(10, editTop, 80, kEditHeight);
+        QLineEdit* edit = PromptWidgets::lineEdit(panel, "", QRect(10, editTop, 80, kEditHeight));
 
         panel->show();
         // The boxes come first in the tab order, ahead of the buttons.

@@ -1,18 +1,15 @@
 #include "CallbackView.OTP_IMG.h"
 
 #include "ImageDecoding.h"
-#include "MimeBase64.h"
 
 #include <QGroupBox>
-#include <QLabel>
-#include <QPixmap>
 
 TfrmOTP_IMG* frmOTP_IMG = nullptr;
 
 TfrmOTP_IMG::TfrmOTP_IMG(QWidget* parent)
-    : TImagePromptFrame({"CallbackView.OTP_IMG", QSize(384, 326), QPoint(208, 280), QPoint(294, 280),
-                         TPromptPlacement::MainFormCenter},
-                        parent)
+    : TRasterImagePromptFrame({"CallbackView.OTP_IMG", QSize(384, 326), QPoint(208, 280), QPoint(294, 280),
+                               TPromptPlacement::MainFormCenter},
+                              parent, images::recognizeByHeader, QRect(16, 93, 88, 50), ImageFit::SizeToImage)
 {
     setObjectName(QStringLiteral("frmOTP_IMG"));
 
@@ -23,23 +20,6 @@ TfrmOTP_IMG::TfrmOTP_IMG(QWidget* parent)
         PromptWidgets::label(GroupBox1, "Label2", QPoint(16, 35),
                              QStringLiteral("토큰에 표시된 거래 인증번호를 입력 후 OK 버튼을 누르십시오."));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(16, 93, 88, 50);
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-
     edtRes = PromptWidgets::lineEdit(this, "edtRes", QRect(66, 282, 121, 21));
     setAnswerEntry(edtRes);
-}
-
-void TfrmOTP_IMG::init(const QString& input)
-{
-    beginRequest(input);
-    const QByteArray bytes = MimeBase64Decode(ImgData());
-    const QByteArray format = images::recognizeByHeader(bytes);
-    if (format.isEmpty())
-        return;
-    const QPixmap picture = QPixmap::fromImage(images::decodeImage(bytes, format));
-    Image1->setPixmap(picture);
-    Image1->resize(picture.deviceIndependentSize().toSize());
 }

@@ -1,6 +1,10 @@
 // The window-free half of answering a request: the CAPTCHA choice, the security-card split
 // and the follow-up document.
 
+#include "Base64.h"
+#include "CallbackView.CAPTCHA.h"
+#include "CallbackView.CAPTCHAsvg.h"
+#include "CallbackView.OTP_IMG.h"
 #include "FollowUp.h"
 #include "JsonQt.h"
 
@@ -49,6 +53,40 @@ TEST(FollowUpCaptcha, DecodesOneCharacterPerByte)
     const QByteArray bytes("<svg>\xe2\x80\x9c</svg>");
     EXPECT_EQ(FollowUp::DecodedCaptchaReq(Request(Base64(bytes))), QString::fromLatin1(bytes));
     EXPECT_EQ(FollowUp::DecodedCaptchaReq(QStringLiteral("{\"req\":null}")), QString());
+}
+
+// The view's choice and the three image prompts read "req" as one text: empty containers
+// and null give the empty text, other containers their compact JSON.
+TEST(FollowUpCaptcha, TheViewAndTheImagePromptsReadReqAlike)
+{
+    struct Case
+    {
+        QString request;
+        QString req;
+    };
+    const Case cases[] = {
+        {QStringLiteral("{\"req\":{}}"), QString()},
+        {QStringLiteral("{\"req\":[]}"), QString()},
+        {QStringLiteral("{\"req\":null}"), QString()},
+        {QStringLiteral("[\"req\"]"), QString()},
+        {QStringLiteral("{\"Req\":{\"a\":[]}}"), QStringLiteral("{\"a\":[]}")},
+        {QStringLiteral("{\"req\":[1]}"), QStringLiteral("[1]")},
+        {QStringLiteral("{\"req\":12}"), QStringLiteral("12")},
+        {Request(Base64("<svg/>")), Base64("<svg/>")},
+    };
+    TfrmCAPTCHA raster;
+    TfrmOTP_IMG token;
+    TfrmCAPTCHAsvg svg;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.toStdString());
+        raster.init(c.request);
+        token.init(c.request);
+        svg.init(c.request);
+        EXPECT_EQ(raster.ImgData(), c.req);
+        EXPECT_EQ(token.ImgData(), c.req);
+        EXPECT_EQ(svg.ImgData(), Base64Decode(c.req));
+        EXPECT_EQ(FollowUp::DecodedCaptchaReq(c.request), Base64Decode(c.req));
+    }
 }
 
 TEST(FollowUpCard, SplitsTheJoinedAnswerBackIntoOneTextPerBox)

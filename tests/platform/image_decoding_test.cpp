@@ -246,6 +246,65 @@ TEST_F(SvgSanitizing, SyntaxErrorsReportTheirPlace)
     }
 }
 
+// Each limit taken at its edge: the last document it lets through and the first it refuses.
+TEST_F(SvgSanitizing, RefusesDocumentsAboveTheLimits)
+{
+    const auto rects = [](qint64 n) {
+        QByteArray out;
+        for (qint64 i = 0; i < n; ++i)
+            out += "<rect width='1' height='1'/>";
+        return out;
+    };
+    // A text of exactly `bytes` bytes: the rest filled by a comment.
+    const auto sized = [](qint64 bytes) {
+        const QByteArray frame = svg("<!---->");
+        return svg("<!--" + QByteArray(bytes - frame.size(), 'x') + "-->");
+    };
+    // The root, a group of 8 rectangles and `uses` copies of it (10 elements each), then
+    // rectangles up to `total` elements drawn.
+    const auto copies = [&](qint64 uses, qint64 total) {
+        QByteArray body = "<g id='a'>" + rects(8) + "</g>";
+        for (qint64 i = 0; i < uses; ++i)
+            body += "<use xlink:href='#a'/>";
+        return svg(body + rects(total - 1 - 9 - 10 * uses));
+    };
+    // Embedded PNGs announcing these sizes; only their headers are read.
+    const auto pngs = [](std::initializer_list<QSize> sizes) {
+        QByteArray body;
+        for (const QSize size : sizes)
+            body += image(dataUrl("image/png", ImageSamples::pngAnnouncing(size.width(), size.height())));
+        return svg(body);
+    };
+    const QSize half(4096, 2048); // 32 MB decoded
+    const struct
+    {
+        const char* name;
+        QByteArray document;
+        bool refused;
+    } cases[] = {
+        {"text at the limit", sized(kSvgTextLimit), false},
+        {"text above it", sized(kSvgTextLimit + 1), true},
+        {"elements at the limit", svg(rects(kSvgElementLimit - 1)), false},
+        {"elements above it", svg(rects(kSvgElementLimit)), true},
+        {"copies at the limit", copies(90, kSvgElementLimit), false},
+        {"copies above it", copies(90, kSvgElementLimit + 1), true},
+        {"copies of copies",
+         svg("<g id='a'>" + rects(9) + "</g><g id='b'>" + QByteArray("<use xlink:href='#a'/>").repeated(10) +
+             "</g>" + QByteArray("<use xlink:href='#b'/>").repeated(10)),
+         true},
+        {"a copy inside itself", svg("<g id='a'><use xlink:href='#a'/></g>"), true},
+        {"a copy of a later group",
+         svg("<use xlink:href='#z'/><g id='z'>" + rects(kSvgElementLimit) + "</g>"), true},
+        {"images at the limit together", pngs({half, half}), false},
+        {"images above it together", pngs({half, half, QSize(1, 1)}), true},
+    };
+    for (const auto& c : cases) {
+        const SanitizedSvg safe = sanitizeSvg(c.document);
+        EXPECT_EQ(!safe.error.isEmpty(), c.refused) << c.name << ": " << safe.error.toStdString();
+        EXPECT_EQ(safe.document.isEmpty(), c.refused) << c.name;
+    }
+}
+
 // Outside data must never crash the helpers: feed them mutated samples of every format.
 TEST(ImageDecodingRobustness, MutatedInputsNeverCrash)
 {

@@ -65,6 +65,31 @@ inline void expectPlaces(std::initializer_list<Place> places)
     }
 }
 
+// A request to a list prompt and the two lists it must leave.
+struct ListCase
+{
+    const char* request;
+    QStringList visible;
+    QStringList hidden;
+};
+
+// Each case's request reaches init() after `earlier` filled the lists, and replaces both lists
+// whole, with the first entry of each selected.
+template <class Prompt>
+void expectListsFromRequests(QComboBox* Prompt::*visible, const char* earlier,
+                             std::initializer_list<ListCase> cases)
+{
+    Prompt dlg;
+    for (const ListCase& c : cases) {
+        dlg.init(QString::fromUtf8(earlier));
+        ASSERT_NO_THROW(dlg.init(QString::fromUtf8(c.request))) << c.request;
+        EXPECT_EQ(entries(dlg.*visible), c.visible) << c.request;
+        EXPECT_EQ(entries(dlg.cbHidden), c.hidden) << c.request;
+        EXPECT_EQ((dlg.*visible)->currentIndex(), c.visible.isEmpty() ? -1 : 0) << c.request;
+        EXPECT_EQ(dlg.cbHidden->currentIndex(), c.hidden.isEmpty() ? -1 : 0) << c.request;
+    }
+}
+
 // The picture the prompt's Image1 shows, in one pixel format for comparing.
 template <class Prompt> QImage shown(const Prompt& dlg)
 {

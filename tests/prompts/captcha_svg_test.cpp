@@ -1,4 +1,5 @@
 #include "CallbackView.CAPTCHAsvg.h"
+#include "ImageDecoding.h"
 #include "ImageSamples.h"
 #include "PromptTestSupport.h"
 #include "SvgView.h"
@@ -90,8 +91,11 @@ TEST(SvgCaptchaPrompt, BytesAbove127AreIso8859Characters)
 TEST(SvgCaptchaPrompt, UnreadableDocumentsPaintTheirErrorAndThePromptStillWorks)
 {
     TfrmCAPTCHAsvg dlg;
-    for (const QString& req : {base64(kHead + "width='9' height='9'><rect </svg>"), QString("<svg><g></svg>"),
-                               QString("<html/>"), QString()}) {
+    for (const QString& req :
+         {base64(kHead + "width='9' height='9'><rect </svg>"), QString("<svg><g></svg>"), QString("<html/>"),
+          QString(),
+          base64(kHead + "width='9' height='9'>" +
+                 QByteArray("<rect width='9' height='9'/>").repeated(images::kSvgElementLimit) + "</svg>")}) {
         dlg.init(request(req));
         EXPECT_FALSE(dlg.SVG2Image1->isValid()) << req.toStdString();
         EXPECT_FALSE(dlg.SVG2Image1->errorText().isEmpty());

@@ -56,30 +56,19 @@ TEST(ListSelectionPrompt, ChooseAnOption)
 
 TEST(ListSelectionPrompt, ListsFromRequests)
 {
-    struct
-    {
-        const char* request;
-        QStringList options;
-        QStringList hidden;
-    } const cases[] = {
-        {R"({"req":[{"Option":"A","HiddenValue":"x"},{"Option":"B","HiddenValue":"y"}]})",
-         {"A", "B"},
-         {"x", "y"}},
-        {R"({"req":[{"Option":"A"},{"Option":"B","HiddenValue":"y"}]})", {"A", "B"}, {"", "y"}},
-        {R"({"Req":[{"option":"a","HIDDENVALUE":"1"}]})", {"a"}, {"1"}},
-        {R"({"req":[{"Question":"not an option","HiddenValue":"h"}]})", {""}, {"h"}},
-        {R"({"req":[]})", {}, {}},
-        {R"({"req":5})", {}, {}},
-        {"", {}, {}},
-    };
-    TfrmLIST_SELECTION dlg;
-    for (const auto& c : cases) {
-        dlg.init(QString::fromUtf8(kRequest));
-        ASSERT_NO_THROW(dlg.init(QString::fromUtf8(c.request))) << c.request;
-        EXPECT_EQ(entries(dlg.cbOption), c.options) << c.request;
-        EXPECT_EQ(entries(dlg.cbHidden), c.hidden) << c.request;
-        EXPECT_EQ(dlg.cbOption->currentIndex(), c.options.isEmpty() ? -1 : 0) << c.request;
-    }
+    expectListsFromRequests(
+        &TfrmLIST_SELECTION::cbOption, kRequest,
+        {
+            {R"({"req":[{"Option":"A","HiddenValue":"x"},{"Option":"B","HiddenValue":"y"}]})",
+             {"A", "B"},
+             {"x", "y"}},
+            {R"({"req":[{"Option":"A"},{"Option":"B","HiddenValue":"y"}]})", {"A", "B"}, {"", "y"}},
+            {R"({"Req":[{"option":"a","HIDDENVALUE":"1"}]})", {"a"}, {"1"}},
+            {R"({"req":[{"Question":"not an option","HiddenValue":"h"}]})", {""}, {"h"}},
+            {R"({"req":[]})", {}, {}},
+            {R"({"req":5})", {}, {}},
+            {"", {}, {}},
+        });
 }
 
 TEST(ListSelectionPrompt, DuplicatesPairByPositionAndEmptyListsAnswerEmpty)

@@ -34,6 +34,26 @@ TEST(TokenImagePrompt, Layout)
     EXPECT_EQ(nextTabStop(dlg.edtRes), dlg.Button1);
 }
 
+// The image lies beneath the buttons and the entry: each stays where a click reaches it,
+// however large the image. At 310 x 300 it reaches past OK.
+TEST(TokenImagePrompt, ButtonsAndEntryStayAboveALargeImage)
+{
+    TfrmOTP_IMG dlg;
+    for (const QSize size : {QSize(310, 300), QSize(1200, 900)}) {
+        dlg.init(request(base64(fileBytes(framed(size, Qt::red), "png"))));
+        ASSERT_EQ(dlg.Image1->geometry(), QRect(QPoint(16, 93), size));
+        for (QWidget* w : std::initializer_list<QWidget*>{dlg.Button1, dlg.Button2, dlg.edtRes})
+            EXPECT_EQ(dlg.childAt(w->geometry().center()), w) << w->objectName().toStdString();
+    }
+
+    dlg.init(request(base64(fileBytes(framed(QSize(310, 300), Qt::red), "png"))));
+    ModalDriver::whenModal<TfrmOTP_IMG>([](TfrmOTP_IMG& d) {
+        // Through the window, as the mouse goes: the widget on top at that place gets it.
+        QTest::mouseClick(d.windowHandle(), Qt::LeftButton, {}, d.Button1->geometry().center());
+    });
+    EXPECT_EQ(dlg.ShowModal(), 1);
+}
+
 // Which formats replace the image, and Image1 taking each image's size at 16, 93.
 TEST(TokenImagePrompt, ShowsBmpPngGifJpegAtTheirSize)
 {

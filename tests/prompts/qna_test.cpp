@@ -101,41 +101,29 @@ TEST(QnaPrompt, ChoosingDirectlyInTheVisibleHiddenList)
 
 TEST(QnaPrompt, ListsFromRequests)
 {
-    struct
-    {
-        const char* request;
-        QStringList questions;
-        QStringList hidden;
-    } const cases[] = {
-        {R"({"req":[{"Question":"A","HiddenValue":"x"},{"Question":"B","HiddenValue":"y"}]})",
-         {"A", "B"},
-         {"x", "y"}},
-        {R"({"req":[{"Question":"A"},{"Question":"B","HiddenValue":"y"}]})", {"A", "B"}, {"", "y"}},
-        {R"({"REQ":[{"question":"a","hiddenvalue":"1"},{"QUESTION":"b","HIDDENVALUE":"2"}]})",
-         {"a", "b"},
-         {"1", "2"}},
-        {R"({"req":[{"Question":"S","HiddenValue":"1"},{"Question":"S","HiddenValue":"2"}]})",
-         {"S", "S"},
-         {"1", "2"}},
-        {R"({"req":[{"Question":7,"HiddenValue":[1]},"plain",null,{"Question":null}]})",
-         {"7", "", "", ""},
-         {"[1]", "", "", ""}},
-        {R"({"req":{"k1":{"Question":"A","HiddenValue":"x"}}})", {"A"}, {"x"}},
-        {R"({"req":[]})", {}, {}},
-        {R"({"other":1})", {}, {}},
-        {R"({"req":"text"})", {}, {}},
-        {R"([{"Question":"A"}])", {}, {}},
-        {"not json", {}, {}},
-    };
-    TfrmQNA dlg;
-    for (const auto& c : cases) {
-        dlg.init(QString::fromUtf8(kRequest));
-        ASSERT_NO_THROW(dlg.init(QString::fromUtf8(c.request))) << c.request;
-        EXPECT_EQ(entries(dlg.cbQuestion), c.questions) << c.request;
-        EXPECT_EQ(entries(dlg.cbHidden), c.hidden) << c.request;
-        EXPECT_EQ(dlg.cbQuestion->currentIndex(), c.questions.isEmpty() ? -1 : 0) << c.request;
-        EXPECT_EQ(dlg.cbHidden->currentIndex(), c.hidden.isEmpty() ? -1 : 0) << c.request;
-    }
+    expectListsFromRequests(
+        &TfrmQNA::cbQuestion, kRequest,
+        {
+            {R"({"req":[{"Question":"A","HiddenValue":"x"},{"Question":"B","HiddenValue":"y"}]})",
+             {"A", "B"},
+             {"x", "y"}},
+            {R"({"req":[{"Question":"A"},{"Question":"B","HiddenValue":"y"}]})", {"A", "B"}, {"", "y"}},
+            {R"({"REQ":[{"question":"a","hiddenvalue":"1"},{"QUESTION":"b","HIDDENVALUE":"2"}]})",
+             {"a", "b"},
+             {"1", "2"}},
+            {R"({"req":[{"Question":"S","HiddenValue":"1"},{"Question":"S","HiddenValue":"2"}]})",
+             {"S", "S"},
+             {"1", "2"}},
+            {R"({"req":[{"Question":7,"HiddenValue":[1]},"plain",null,{"Question":null}]})",
+             {"7", "", "", ""},
+             {"[1]", "", "", ""}},
+            {R"({"req":{"k1":{"Question":"A","HiddenValue":"x"}}})", {"A"}, {"x"}},
+            {R"({"req":[]})", {}, {}},
+            {R"({"other":1})", {}, {}},
+            {R"({"req":"text"})", {}, {}},
+            {R"([{"Question":"A"}])", {}, {}},
+            {"not json", {}, {}},
+        });
 }
 
 TEST(QnaPrompt, DuplicateQuestionsPairByPosition)

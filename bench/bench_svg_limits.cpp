@@ -1,0 +1,218 @@
+// The costliest SVG documents the sanitising limits still let through, shown as the SVG
+// CAPTCHA prompt shows them: an SvgView of 369 x 105 painted once (sanitising, loading and
+// drawing). Each case alternates with a plain CAPTCHA-like document in the same process, and
+// the medians of both are printed with the peak memory the case added. The last cases show
+// costs that the limits do not bound: drawing time that grows with the size a stroke reaches
+// on the screen, and with the dashes along a line. Plain timing harness, offscreen.
+//
+// Usage: bench_svg_limits [rounds]   (default 3)
+
+#include "ImageDecoding.h"
+#include "SvgView.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QByteArray kHead = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                         "viewBox='0 0 200 50'>";
+
+QByteArray svg(const QByteArray& body)
+{
+    return kHead + body + "</svg>";
+}
+
+// A background, six rotated letters and eight noise curves, as CAPTCHA generators draw them.
+QByteArray plainCaptcha()
+{
+    QByteArray body = "<rect width='200' height='50' fill='#eee'/>";
+    const char letters[] = "x7Kp2Q";
+    for (int i = 0; i < 6; ++i)
+        body += "<text x='" + QByteArray::number(10 + 30 * i) + "' y='38' font-size='32' transform='rotate(" +
+                QByteArray::number(i * 7 - 15) + " " + QByteArray::number(20 + 30 * i) + " 25)'>" +
+                QByteArray(1, letters[i]) + "</text>";
+    for (int i = 0; i < 8; ++i)
+        body += "<path d='M0 " + QByteArray::number(5 * i) + " C60 " + QByteArray::number(50 - 4 * i) +
+                " 140 " + QByteArray::number(6 * i) + " 200 " + QByteArray::number(45 - 5 * i) +
+                "' stroke='#333' fill='none'/>";
+    return svg(body);
+}
+
+const QByteArray kHeavyText =
+    "<text x='0' y='40' font-size='40' opacity='0.5' stroke='red' stroke-width='3'>";
+
+// Full-area texts drawn with opacity and a stroke, up to the element limit.
+QByteArray manyTexts()
+{
+    return svg((kHeavyText + "ABCDEFGHIJ</text>").repeated(images::kSvgElementLimit - 1));
+}
+
+// Twenty such texts whose letters fill the text limit.
+QByteArray longTexts()
+{
+    const qsizetype room = (images::kSvgTextLimit - svg({}).size()) / 20 - kHeavyText.size() - 7;
+    return svg((kHeavyText + QByteArray(room, 'W') + "</text>").repeated(20));
+}
+
+// Ten stroked paths of 50 curves each, scaled far beyond the area: an 11 KB document.
+QByteArray scaledCurves()
+{
+    QByteArray d = "M0 0";
+    for (int i = 1; i <= 50; ++i)
+        d += " C " + QByteArray::number(i) + " 50 " + QByteArray::number(i + 1) + " -50 " +
+             QByteArray::number(i + 2) + " 0";
+    return svg(("<path d='" + d +
+                "' transform='translate(-100,-100) scale(10000)' fill='none' opacity='0.5' stroke='red' "
+                "stroke-width='4'/>")
+                   .repeated(10));
+}
+
+// One gradient with as many stops as the limit allows, filling the area.
+QByteArray manyStops()
+{
+    return svg("<linearGradient id='l'>" +
+               QByteArray("<stop offset='0.5' stop-color='red'/>").repeated(images::kSvgElementLimit - 3) +
+               "</linearGradient><rect width='200' height='50' fill='url(#l)'/>");
+}
+
+// One path whose segments fill the text limit, filled, wide-stroked and translucent.
+QByteArray longPath()
+{
+    const QByteArray tail =
+        "' fill='red' opacity='0.5' stroke='black' stroke-width='50' stroke-linejoin='round'/>";
+    const QByteArray segment = " L200 50 L0 50";
+    const qsizetype room = images::kSvgTextLimit - svg({}).size() - 10 - tail.size();
+    return svg("<path d='M0 0" + segment.repeated(room / segment.size()) + tail);
+}
+
+// Two embedded images of 32 MB each when decoded, drawn as often as the element limit allows.
+QByteArray largeImages()
+{
+    QImage picture(4096, 2048, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            line[x] = qRgb(x & 255, y & 255, (x ^ y) & 255);
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "png");
+    const QByteArray image =
+        "<image width='200' height='50' xlink:href='data:image/png;base64," + png.toBase64() + "'/>";
+    const int uses = (images::kSvgElementLimit - 1 - 3) / 4;
+    return svg("<g id='i'>" + image + image + "</g>" + QByteArray("<use xlink:href='#i'/>").repeated(uses));
+}
+
+// A dashed zigzag: each segment stays short of the painter's solid-line fallback, so the
+// dashes grow with the segments, not with the elements.
+QByteArray dashedZigzag(int segments)
+{
+    return svg("<path d='M0 0" + QByteArray(" L200 50 L0 0").repeated(segments / 2) +
+               "' fill='none' stroke='black' stroke-width='50' stroke-dasharray='1 1'/>");
+}
+
+// Resident set and its peak since the last reset, in MB (Linux).
+long statusMB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').first().toLong() / 1024;
+    }
+    return -1;
+}
+
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Time to show the text once, in ms; the view is emptied again afterwards.
+double show(SvgView& view, const QByteArray& document, bool* valid = nullptr)
+{
+    QElapsedTimer clock;
+    clock.start();
+    view.setSvgText(QString::fromUtf8(document));
+    const QPixmap shown = view.grab();
+    const double ms = clock.nsecsElapsed() / 1e6;
+    if (valid)
+        *valid = view.isValid();
+    view.setSvgText(QString());
+    view.grab();
+    return ms;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    // The renderer's warnings (long texts truncated, path data cut) would hide the table.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+
+    SvgView view;
+    view.resize(369, 105);
+    const QByteArray baseline = plainCaptcha();
+    show(view, baseline); // fonts and the painter warmed up
+
+    const struct
+    {
+        const char* name;
+        QByteArray document;
+    } cases[] = {
+        {"999 full-area texts, opacity and stroke", manyTexts()},
+        {"997 gradient stops", manyStops()},
+        {"one path filling 1 MiB, wide stroke", longPath()},
+        {"64 MB of images drawn 249 times each", largeImages()},
+        {"not bounded: 20 such texts filling 1 MiB", longTexts()},
+        {"not bounded: 10 stroked curves scaled 10000x", scaledCurves()},
+        {"not bounded: dashed zigzag, 1000 segments", dashedZigzag(1000)},
+        {"not bounded: dashed zigzag, 2000 segments", dashedZigzag(2000)},
+    };
+    std::printf("%d rounds; baseline: a plain CAPTCHA of %lld bytes\n", rounds, (long long)baseline.size());
+    std::printf("%-45s %9s %12s %12s %10s\n", "case", "bytes", "median ms", "baseline ms", "peak +MB");
+    for (const auto& c : cases) {
+        const images::SanitizedSvg safe = images::sanitizeSvg(c.document);
+        if (!safe.error.isEmpty()) {
+            std::printf("%-45s refused: %s\n", c.name, qPrintable(safe.error));
+            continue;
+        }
+        std::vector<double> caseMs, baseMs;
+        long peak = 0;
+        bool valid = false;
+        for (int r = 0; r < rounds; ++r) {
+            baseMs.push_back(show(view, baseline));
+            const long before = statusMB("VmRSS:");
+            resetPeak();
+            caseMs.push_back(show(view, c.document, &valid));
+            peak = std::max(peak, statusMB("VmHWM:") - before);
+        }
+        std::printf("%-45s %9lld %12.1f %12.1f %10ld%s\n", c.name, (long long)c.document.size(),
+                    median(caseMs), median(baseMs), peak, valid ? "" : "  (not drawn)");
+        std::fflush(stdout);
+    }
+    return 0;
+}
