@@ -182,7 +182,9 @@ void TRunCapture::CompleteRun()
 {
     TfrmInnerView& view = *View;
     ++view.FCompletions;
-    // Every "Result:[...]" line of this step goes to the output text in one batch.
+    // The "Result:[...]" lines of this step go to the output text in batches of about this
+    // many characters: few calls, and no text the size of all the outputs held beside them.
+    constexpr qsizetype kBatch = 1 << 18;
     QString lines;
     try {
         view.FStopWatch->Stop();
@@ -196,6 +198,11 @@ void TRunCapture::CompleteRun()
             TRunResult result = view.TakePrepared(aInput, output);
             view.AppendResult(result);
             view.ParseRunResult(result, lines);
+            if (lines.size() >= kBatch) {
+                lines.chop(1);
+                view.AppendOutputLine(lines);
+                lines.resize(0);
+            }
         }
         // Whatever is left was prepared out of order and its pair has been taken above.
         view.FPrepared.clear();

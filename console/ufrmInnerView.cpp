@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
@@ -399,7 +400,12 @@ bool TfrmInnerView::event(QEvent* e)
 
 void TfrmInnerView::AppendOutputLine(const QString& aLine)
 {
+    // The view's own lines cannot be undone, as a memo's added lines cannot; on the undo stack
+    // they would cost time and memory for every line.
+    QTextDocument* document = memOutput->document();
+    document->setUndoRedoEnabled(false);
     memOutput->appendPlainText(aLine);
+    document->setUndoRedoEnabled(true);
 }
 
 bool TfrmInnerView::TCallbackGate::Enter(bool count)
