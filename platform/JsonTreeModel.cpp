@@ -167,7 +167,8 @@ std::int64_t JsonTreeModel::visibleRows(std::size_t item, const json::Value& nod
     const auto first = m_exceptions.lower_bound(Key{item, 0});
     const bool allOpen = (first == m_exceptions.end() || first->first != item) && item >= m_foldedUpTo;
     std::int64_t rows = 1;
-    std::vector<const json::Value*> work{&node};
+    std::vector<const json::Value*>& work = m_walk;
+    work.assign(1, &node);
     while (!work.empty()) {
         const json::Value* c = work.back();
         work.pop_back();

@@ -174,4 +174,6 @@ private:
     // m_before[i]: rows of the items before item i; one more entry than items.
     std::vector<std::int64_t> m_before;
     mutable Cursor m_cursor;
+    // The walk of visibleRows, kept so that counting a million items allocates nothing.
+    mutable std::vector<const json::Value*> m_walk;
 };
