@@ -186,6 +186,14 @@ void TRunCapture::CompleteRun()
     // many characters: few calls, and no text the size of all the outputs held beside them.
     constexpr qsizetype kBatch = 1 << 18;
     QString lines;
+    // Each "Result:[...]" line ends in a line feed; the output text adds the break before it.
+    const auto flushLines = [&view, &lines] {
+        if (lines.isEmpty())
+            return;
+        lines.chop(1);
+        view.AppendOutputLine(lines);
+        lines.resize(0);
+    };
     try {
         view.FStopWatch->Stop();
         view.FQueueInput->Enqueue(aInput, INFINITE);
@@ -198,11 +206,8 @@ void TRunCapture::CompleteRun()
             TRunResult result = view.TakePrepared(aInput, output);
             view.AppendResult(result);
             view.ParseRunResult(result, lines);
-            if (lines.size() >= kBatch) {
-                lines.chop(1);
-                view.AppendOutputLine(lines);
-                lines.resize(0);
-            }
+            if (lines.size() >= kBatch)
+                flushLines();
         }
         // Whatever is left was prepared out of order and its pair has been taken above.
         view.FPrepared.clear();
@@ -214,10 +219,7 @@ void TRunCapture::CompleteRun()
         lines.clear();
         view.cbResultLists->setChecked(false);
     } catch (...) {
-        if (!lines.isEmpty()) {
-            lines.chop(1);
-            view.AppendOutputLine(lines);
-        }
+        flushLines();
         OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except"));
     }
 }
