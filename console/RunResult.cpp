@@ -14,7 +14,6 @@ std::string_view View(const QByteArray& bytes)
 TRunResult TRunResult::Prepare(const QString& aInput, const QString& aOutput)
 {
     TRunResult r;
-    r.Output = aOutput;
 
     const QByteArray outputBytes = aOutput.toUtf8();
     std::optional<json::Value> output = json::Value::parse(View(outputBytes));

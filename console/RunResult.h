@@ -12,9 +12,6 @@
 
 struct TRunResult
 {
-    // The output text it was built from; it shares its data with the queued copy, which
-    // tells the pair apart from every other.
-    QString Output;
     // {"Input", "Output"}: the parsed documents when the output is one (the input null when
     // it is none), else both texts as JSON strings.
     json::Value Item;
@@ -29,7 +26,7 @@ struct TRunResult
         QString CallBackClass;
     };
     // None when the request name and the request text are both empty, as for most outputs:
-    // a working set keeps every prepared pair until its completion step.
+    // a working set keeps every prepared run until its completion step.
     std::unique_ptr<TRequest> Request;
 
     static TRunResult Prepare(const QString& aInput, const QString& aOutput);

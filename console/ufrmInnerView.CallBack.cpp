@@ -13,7 +13,6 @@
 #include "CallbackView.QNA.h"
 #include "DefaultErrorDialog.h"
 #include "FollowUp.h"
-#include "Velmor30Engine.h"
 
 #include <QPointer>
 
@@ -147,8 +146,7 @@ void TfrmInnerView::AnswerRequest(const TCallBackRequest& aRequest)
         return;
 
     // A critical error handled while the prompt was open has released the manager.
-    ISkarnManager* manager = FSkarnManager.load();
-    if (manager == nullptr) {
+    if (FSkarnManager.load() == nullptr) {
         AppendOutputLine(
             QStringLiteral("CallBackProc [%1] no SkarnManager: the answer is not sent").arg(code));
         return;
@@ -181,5 +179,5 @@ void TfrmInnerView::AnswerRequest(const TCallBackRequest& aRequest)
     // The answer goes to the module and class that asked, whatever ran while the prompt was open.
     const QString document =
         FollowUp::Document(aRequest.Module, aRequest.Class, CallBackKindName(code), std::move(res));
-    manager->Run(0, EngineText(document), 1);
+    RunEngine(document, 1);
 }

@@ -46,6 +46,20 @@ QString CopyWithSpace(const char16_t* text)
     return copy;
 }
 
+// Takes the next pending input, or tells that none is left. The queue's monitor is held
+// across the test and the take, so that another chain of runs cannot empty the queue in
+// between and leave this thread waiting on it.
+bool TakeNextInput(TSimpleThreadedQueue<QString>& queue, QString& input)
+{
+    queue.Enter(INFINITE);
+    struct Held
+    {
+        TSimpleThreadedQueue<QString>& queue;
+        ~Held() { queue.Exit(); }
+    } held{queue};
+    return queue.Count() > 0 && queue.Dequeue(input, INFINITE) == wrSignaled;
+}
+
 ISkarnManager& Manager(const std::atomic<ISkarnManager*>& holder)
 {
     ISkarnManager* manager = holder.load();
@@ -79,16 +93,23 @@ void TfrmInnerView::RunInputBox(std::int32_t aAsync)
         return;
     if (!cbResultLists->isChecked())
         ResetResults();
-    ISkarnManager& manager = Manager(FSkarnManager);
-    if (manager.IsRunning()) {
+    if (Manager(FSkarnManager).IsRunning()) {
         QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("이미 실행 중입니다."),
                         QMessageBox::Ok, this);
         box.exec();
         return;
     }
     FStopWatch->Start();
-    const QString input = MemoText(*memInput);
-    manager.Run(0, EngineText(input), aAsync);
+    RunEngine(MemoText(*memInput), aAsync);
+}
+
+void TfrmInnerView::RunEngine(const QString& aInput, std::int32_t aAsync)
+{
+    // Whatever an engine completing inside Run hands over waits until Run has returned: no
+    // next run starts inside it (a working set would nest one call a line) and no status
+    // line lands after the result it preceded.
+    TThreadQueue::THold hold(*FThreadQueue);
+    Manager(FSkarnManager).Run(0, EngineText(aInput), aAsync);
 }
 
 void TfrmInnerView::btnWorkingSetClick(QObject* /*Sender*/)
@@ -119,13 +140,13 @@ void TfrmInnerView::btnWorkingSetClick(QObject* /*Sender*/)
         FQueueInputList->Enqueue(TrimControls(line), INFINITE);
     FInputList.reset();
 
-    if (FQueueInputList->Count() > 0) {
-        FStopWatch->Start();
-        QString input;
-        FQueueInputList->Dequeue(input, INFINITE);
-        AppendOutputLine(QStringLiteral("Input:[%1]").arg(input));
-        Manager(FSkarnManager).Run(0, EngineText(input), 1);
-    }
+    // A chain of runs still going may take the inputs first.
+    QString input;
+    if (!TakeNextInput(*FQueueInputList, input))
+        return;
+    FStopWatch->Start();
+    AppendOutputLine(QStringLiteral("Input:[%1]").arg(input));
+    RunEngine(input, 1);
 }
 
 void TfrmInnerView::SkarnRunCompletedEvent(std::int32_t /*aFirst*/, const char16_t* aOutput)
@@ -133,25 +154,18 @@ void TfrmInnerView::SkarnRunCompletedEvent(std::int32_t /*aFirst*/, const char16
     TGateEntry entry(FGate);
     if (!entry.Entered())
         return;
-    auto record = std::make_shared<TRunCapture>();
-    record->View = this;
     try {
         ISkarnManager* manager = FSkarnManager.load();
         const char16_t* input = manager != nullptr ? manager->GetInput() : nullptr;
-        record->aInput = CopyWithSpace(input);
-        record->aOutputCopy = CopyWithSpace(aOutput);
-        if (FQueueInputList->Count() == 0) {
+        auto record = std::make_shared<TRunCapture>();
+        record->View = this;
+        record->Completed = std::make_shared<TCompletedRun>(CopyWithSpace(input), CopyWithSpace(aOutput));
+        if (!TakeNextInput(*FQueueInputList, record->NextInput)) {
             FThreadQueue->Queue([record] { record->CompleteRun(); });
-        } else {
-            FQueueInput->Enqueue(record->aInput, INFINITE);
-            FQueueOutput->Enqueue(record->aOutputCopy, INFINITE);
-            record->aDoneInput = record->aInput;
-            record->aDoneOutput = record->aOutputCopy;
-            // Only a closed queue (the view is going) gives no next input.
-            if (FQueueInputList->Dequeue(record->aInput, INFINITE) != wrSignaled)
-                return;
-            FThreadQueue->Queue([record] { record->RunNextInput(); });
+            return;
         }
+        FCompletedRuns.Push(record->Completed);
+        FThreadQueue->Queue([record] { record->RunNextInput(); });
     } catch (...) {
         OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except 1"));
     }
@@ -159,111 +173,127 @@ void TfrmInnerView::SkarnRunCompletedEvent(std::int32_t /*aFirst*/, const char16
 
 void TRunCapture::RunNextInput()
 {
-    const std::uint64_t completions = View->FCompletions;
     try {
         std::this_thread::yield();
-        Manager(View->FSkarnManager).Run(0, EngineText(aInput), 1);
+        View->RunEngine(NextInput, 1);
     } catch (...) {
         OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except"));
     }
-    // While the engine runs the next input, the pair just queued is made ready for the
-    // completion step; nothing of it is shown before that step. An engine that completed
-    // inside Run has had its completion step take the pair already.
-    if (View->FCompletions != completions)
+    // While the engine runs the next input, the run just completed is made ready for the
+    // completion step, unless a step of another chain has shown it already.
+    if (Completed->Shown)
         return;
     try {
-        View->FPrepared.push_back(TRunResult::Prepare(aDoneInput, aDoneOutput));
+        Completed->Prepared();
     } catch (...) {
-        // The completion step prepares what it does not find.
+        // The completion step tries again.
     }
 }
 
 void TRunCapture::CompleteRun()
 {
-    TfrmInnerView& view = *View;
-    ++view.FCompletions;
-    // The "Result:[...]" lines of this step go to the output text in batches of about this
-    // many characters: few calls, and no text the size of all the outputs held beside them.
+    View->CompleteRuns(std::move(Completed));
+}
+
+void TfrmInnerView::CompleteRuns(std::shared_ptr<TCompletedRun> aOwn)
+{
+    // The "Result:[...]" lines go to the output text in batches of about this many characters:
+    // few calls, and no text the size of all the outputs held beside them. A batch is
+    // committed whole, or not at all when something in it fails: its items leave the result
+    // set again and its runs stay queued for the next step.
     constexpr qsizetype kBatch = 1 << 18;
+    std::vector<std::shared_ptr<TCompletedRun>> batch;
     QString lines;
-    // Each "Result:[...]" line ends in a line feed; the output text adds the break before it.
-    const auto flushLines = [&view, &lines] {
-        if (lines.isEmpty())
-            return;
-        lines.chop(1);
-        view.AppendOutputLine(lines);
-        lines.resize(0);
-    };
+    std::size_t committed = 0; // items of the result set that the text shows
     try {
-        view.FStopWatch->Stop();
-        view.FQueueInput->Enqueue(aInput, INFINITE);
-        view.FQueueOutput->Enqueue(aOutputCopy, INFINITE);
-        while (view.FQueueInput->Count() > 0) {
-            std::this_thread::yield();
-            QString output;
-            view.FQueueOutput->Dequeue(output, INFINITE);
-            view.FQueueInput->Dequeue(aInput, INFINITE);
-            TRunResult result = view.TakePrepared(aInput, output);
-            view.AppendResult(result);
-            view.ParseRunResult(result, lines);
-            if (lines.size() >= kBatch)
-                flushLines();
+        FStopWatch->Stop();
+        FCompletedRuns.Push(std::move(aOwn));
+        if (!IsJSONDocument(*FResultSet)) {
+            FResultSet = std::make_shared<std::optional<json::Value>>(json::Value::array());
+            ++FResultSetLineage;
         }
-        // Whatever is left was prepared out of order and its pair has been taken above.
-        view.FPrepared.clear();
-        view.ShowJSONTree();
-        lines += view.FStopWatch->Elapsed();
+        committed = (*FResultSet)->size();
+        while (std::shared_ptr<TCompletedRun> run = FCompletedRuns.At(batch.size())) {
+            std::this_thread::yield();
+            batch.reserve(batch.size() + 1);
+            AppendResult(*run, lines);
+            batch.push_back(std::move(run));
+            if (lines.size() >= kBatch) {
+                CommitRuns(batch, lines);
+                committed = (*FResultSet)->size();
+            }
+        }
+        ShowJSONTree();
+        lines += FStopWatch->Elapsed();
         lines += QLatin1Char('\n');
         lines += QStringLiteral("완료");
-        view.AppendOutputLine(lines);
-        lines.clear();
-        view.cbResultLists->setChecked(false);
+        lines += QLatin1Char('\n');
+        CommitRuns(batch, lines);
+        cbResultLists->setChecked(false);
     } catch (...) {
-        flushLines();
+        if (FResultSet->has_value() && batch.size() > 0)
+            (*FResultSet)->truncate(committed);
+        try {
+            ShowJSONTree();
+        } catch (...) {
+        }
         OutputDebugLine(QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except"));
     }
 }
 
-TRunResult TfrmInnerView::TakePrepared(const QString& aInput, const QString& aOutput)
+void TfrmInnerView::AppendResult(TCompletedRun& aRun, QString& aLines)
 {
-    // Pairs are prepared in queue order unless two working sets run at once. Each output text
-    // is a copy of its own, shared with the prepared pair, so a match is the same pair.
-    if (FPrepared.empty() || FPrepared.front().Output.constData() != aOutput.constData())
-        return TRunResult::Prepare(aInput, aOutput);
-    TRunResult result = std::move(FPrepared.front());
-    FPrepared.pop_front();
-    return result;
-}
-
-void TfrmInnerView::AppendResult(TRunResult& aResult)
-{
-    if (!IsJSONDocument(*FResultSet)) {
-        FResultSet = std::make_shared<std::optional<json::Value>>(json::Value::array());
-        ++FResultSetLineage;
+    TRunResult& result = aRun.Prepared();
+    // Room for the line first, so that it cannot fail once the item is in.
+    aLines.reserve(aLines.size() + aRun.Output.size() + 10);
+    try {
+        (*FResultSet)->addItem(std::move(result.Item));
+    } catch (...) {
+        aRun.Result.reset(); // its item may be gone: worked out again next time
+        throw;
     }
-    (*FResultSet)->addItem(std::move(aResult.Item));
+    aLines += QLatin1String("Result:[");
+    aLines += aRun.Output;
+    aLines += QLatin1String("]\n");
 }
 
-void TfrmInnerView::ParseRunResult(TRunResult& aResult, QString& aLines)
+void TfrmInnerView::CommitRuns(std::vector<std::shared_ptr<TCompletedRun>>& aRuns, QString& aLines)
 {
-    aLines += QLatin1String("Result:[");
-    aLines += aResult.Output;
-    aLines += QLatin1String("]\n");
-    if (!aResult.Request) {
+    if (!aLines.isEmpty()) {
+        // Each line ends in a line feed; the output text adds the break before it.
+        aLines.chop(1);
+        AppendOutputLine(aLines);
+        aLines.resize(0);
+    }
+    FCompletedRuns.PopFront(aRuns.size());
+    for (const std::shared_ptr<TCompletedRun>& run : aRuns)
+        run->Shown = true;
+    const std::vector<std::shared_ptr<TCompletedRun>> runs = std::move(aRuns);
+    aRuns.clear();
+    for (const std::shared_ptr<TCompletedRun>& run : runs) {
+        const std::unique_ptr<TRunResult::TRequest> request = std::move(run->Result->Request);
+        run->Result.reset();
+        KeepRequest(request.get());
+    }
+}
+
+void TfrmInnerView::KeepRequest(const TRunResult::TRequest* aRequest)
+{
+    if (aRequest == nullptr) {
         FCallBackAPI = QString();
         FCallBackReq = QString();
         return;
     }
-    TRunResult::TRequest& r = *aResult.Request;
-    FCallBackAPI = r.CallBackAPI;
-    FCallBackReq = r.CallBackReq;
+    FCallBackAPI = aRequest->CallBackAPI;
+    FCallBackReq = aRequest->CallBackReq;
     if (FCallBackAPI.isEmpty())
         return;
-    FCallBackModule = r.CallBackModule;
-    FCallBackClass = r.CallBackClass;
+    FCallBackModule = aRequest->CallBackModule;
+    FCallBackClass = aRequest->CallBackClass;
+    // Posted to the back of the event queue, so the prompt opens once the step has ended.
     if (const std::int32_t code = CallBackKindOf(FCallBackAPI))
-        FThreadQueue->Post(new TCallBackMessage(TCallBackRequest{
-            code, std::move(r.CallBackReq), std::move(r.CallBackModule), std::move(r.CallBackClass)}));
+        QCoreApplication::postEvent(this, new TCallBackMessage(TCallBackRequest{
+                                              code, FCallBackReq, FCallBackModule, FCallBackClass}));
 }
 
 void TfrmInnerView::ShowJSONTree()

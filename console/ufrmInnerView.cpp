@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -114,10 +115,8 @@ TfrmInnerView::~TfrmInnerView()
     // Wake an engine thread waiting on a queue, then let every callback inside the view
     // leave; afterwards none enters. Steps and messages still pending are dropped with the
     // object by Qt.
-    for (auto* queue : {FQueueInputList.get(), FQueueInput.get(), FQueueOutput.get()}) {
-        if (queue != nullptr)
-            queue->Close();
-    }
+    if (FQueueInputList != nullptr)
+        FQueueInputList->Close();
     FGate.CloseAndWait();
     FormDestroy(this);
 }
@@ -257,8 +256,6 @@ void TfrmInnerView::FormCreate(QObject* /*Sender*/)
     // The settings' DebugMode does not matter here: a new view debugs and develops.
     cbDebugMode->setChecked(true);
     cbDevMode->setChecked(true);
-    FQueueInput = std::make_unique<TSimpleThreadedQueue<QString>>();
-    FQueueOutput = std::make_unique<TSimpleThreadedQueue<QString>>();
     FQueueInputList = std::make_unique<TSimpleThreadedQueue<QString>>();
     CreateJSONTreeView();
 
@@ -285,8 +282,6 @@ void TfrmInnerView::FormDestroy(QObject* /*Sender*/)
     delete std::exchange(FJSONTreeView, nullptr);
     FSettings.reset();
     FStopWatch.reset();
-    FQueueInput.reset();
-    FQueueOutput.reset();
     FQueueInputList.reset();
 }
 
@@ -361,6 +356,16 @@ bool TfrmInnerView::eventFilter(QObject* watched, QEvent* e)
     }
     if (key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_Delete)) {
         EditClear1->trigger();
+        return true;
+    }
+
+    // Shift+Enter would put a line separator (U+2028) into the text, which is no JSON white
+    // space; an operator means the line break that Enter makes.
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+        key->modifiers().testFlag(Qt::ShiftModifier)) {
+        QKeyEvent plain(key->type(), key->key(), key->modifiers() & ~Qt::ShiftModifier, key->text(),
+                        key->isAutoRepeat(), ushort(key->count()));
+        QCoreApplication::sendEvent(watched, &plain);
         return true;
     }
 

@@ -4,8 +4,8 @@
 // or a working set through it, brings the engine's callbacks to the user-interface thread
 // and keeps and shows the result set.
 
+#include "CompletedRuns.h"
 #include "JsonDocument.h"
-#include "RunResult.h"
 #include "Tovik.SimpleThreadQueue.h"
 #include "Velmor30Engine.IInterface.h"
 
@@ -17,11 +17,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -93,17 +93,17 @@ QString NewGuidText();
 
 class TfrmInnerView;
 
-// One completed run, carried from the engine's thread to a step on the user-interface thread.
+// What the run-completed handler hands to the user-interface thread: the run that has just
+// completed and, for a working set, the input to run next.
 struct TRunCapture
 {
-    QString aInput;
-    QString aOutputCopy;
-    // The pair a working-set step leaves queued; RunNextInput prepares it.
-    QString aDoneInput;
-    QString aDoneOutput;
     TfrmInnerView* View = nullptr;
+    std::shared_ptr<TCompletedRun> Completed;
+    QString NextInput;
 
+    // Starts NextInput, then works out what the completion step will show of Completed.
     void RunNextInput();
+    // Shows the queued runs and Completed, last.
     void CompleteRun();
 };
 
@@ -194,12 +194,21 @@ private:
     void CreateJSONTreeView();
     void LayoutActions();
     void RunInputBox(std::int32_t aAsync);
+    // Calls the engine's Run. Steps that an engine completing inside Run hands over wait
+    // until it has returned.
+    void RunEngine(const QString& aInput, std::int32_t aAsync);
     void ResetResults();
-    // A completed pair as prepared while the runs went on, or prepared now.
-    TRunResult TakePrepared(const QString& aInput, const QString& aOutput);
-    void AppendResult(TRunResult& aResult);
-    // Adds the "Result:[...]" line to aLines; keeps and posts the request the output names.
-    void ParseRunResult(TRunResult& aResult, QString& aLines);
+    // The completion step: every queued run, then aOwn, goes into the result set and the
+    // output text, followed by the tree, the elapsed time and "완료".
+    void CompleteRuns(std::shared_ptr<TCompletedRun> aOwn);
+    // Adds the run's item to the result set and its "Result:[...]" line to aLines: both, or
+    // neither when it throws.
+    void AppendResult(TCompletedRun& aRun, QString& aLines);
+    // Writes aLines and takes aRuns, whose items and lines are made, off the queue; then
+    // keeps and posts the requests they name.
+    void CommitRuns(std::vector<std::shared_ptr<TCompletedRun>>& aRuns, QString& aLines);
+    // Keeps the request an output names (none: null) in the four fields and posts it.
+    void KeepRequest(const TRunResult::TRequest* aRequest);
     // Shows the result set without writing it out or copying it: the tree shares it.
     void ShowJSONTree();
     void AppendOutputLine(const QString& aLine);
@@ -246,9 +255,9 @@ private:
     };
 
     QString FUpdateServer;
-    std::unique_ptr<TSimpleThreadedQueue<QString>> FQueueInput;
-    std::unique_ptr<TSimpleThreadedQueue<QString>> FQueueOutput;
     std::unique_ptr<TSimpleThreadedQueue<QString>> FQueueInputList;
+    // Runs of a working set that wait for the completion step, in the order they completed.
+    TCompletedRuns FCompletedRuns;
     std::unique_ptr<TStopWatch> FStopWatch;
     std::unique_ptr<TVelmor30Settings> FSettings;
     // Read by the engine's threads (GetInput, the identity test), so atomic.
@@ -264,12 +273,6 @@ private:
     QString FCallBackReq;
     QString FCallBackModule;
     QString FCallBackClass;
-    // Pairs of a working set prepared while its runs go on, in the order they were queued
-    // (user-interface thread only). A completion step drops what it has not taken.
-    std::deque<TRunResult> FPrepared;
-    // Completion steps so far; a pair whose step ran while its next input was being started
-    // has been taken already.
-    std::uint64_t FCompletions = 0;
 
     TCallbackGate FGate;
     // Steps and messages from the engine's threads to the user-interface thread.

@@ -296,6 +296,14 @@ Value& Value::addItem(Value v)
     return m_arr->back();
 }
 
+void Value::truncate(std::size_t count) noexcept
+{
+    if (m_kind == Kind::Array && count < m_arr->size())
+        m_arr->erase(m_arr->begin() + std::ptrdiff_t(count), m_arr->end());
+    else if (m_kind == Kind::Object && count < m_obj->size())
+        m_obj->erase(m_obj->begin() + std::ptrdiff_t(count), m_obj->end());
+}
+
 Value& Value::objectMember(std::string_view name)
 {
     if (m_kind != Kind::Object) {

@@ -114,6 +114,8 @@ public:
     Value& addMember(std::string name, Value v);
     // Appends an item to an array; returns the stored value.
     Value& addItem(Value v);
+    // Keeps the first `count` members or items of a container and frees the rest.
+    void truncate(std::size_t count) noexcept;
     // The member of that name; when absent, appends it as an empty object, and when present
     // with a value that is not an object, that value becomes an empty object in place.
     // Raises DocumentError when this value is not an object.

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QThread>
 
+#include <exception>
+
 bool IsMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -18,33 +20,36 @@ TThreadQueue::~TThreadQueue() = default;
 
 void TThreadQueue::Queue(std::function<void()> step)
 {
-    if (IsMainThread()) {
-        step();
-        return;
-    }
-    Enqueue(Item{std::move(step), nullptr});
+    if (Append(Item{std::move(step), nullptr}))
+        Deliver();
+    else
+        Wake();
 }
 
 void TThreadQueue::Post(QEvent* event)
 {
-    if (IsMainThread()) {
-        QCoreApplication::postEvent(FContext, event);
-        return;
-    }
-    Enqueue(Item{{}, std::unique_ptr<QEvent>(event)});
+    Append(Item{{}, std::unique_ptr<QEvent>(event)});
+    Wake();
 }
 
-void TThreadQueue::Enqueue(Item item)
+bool TThreadQueue::Append(Item item)
 {
-    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(FLock);
         FPending.push_back(std::move(item));
-        wake = !std::exchange(FWakePosted, true);
     }
-    // At most one wake-up waits at a time; it drains everything queued until the list is empty.
-    if (wake)
-        QMetaObject::invokeMethod(this, "RunPending", Qt::QueuedConnection);
+    return IsMainThread() && FHeld == 0 && FDelivering == 0;
+}
+
+void TThreadQueue::Wake()
+{
+    {
+        std::lock_guard<std::mutex> guard(FLock);
+        if (std::exchange(FWakePosted, true))
+            return;
+    }
+    // At most one wake-up waits at a time; it delivers everything in the list.
+    QMetaObject::invokeMethod(this, "RunPending", Qt::QueuedConnection);
 }
 
 void TThreadQueue::RunPending()
@@ -55,8 +60,25 @@ void TThreadQueue::RunPending()
         std::lock_guard<std::mutex> guard(FLock);
         FWakePosted = false;
     }
+    // Inside a hold the last release delivers.
+    if (FHeld == 0)
+        Deliver();
+}
+
+void TThreadQueue::Deliver()
+{
     // A step may end the context, and this queue with it.
     const QPointer<TThreadQueue> alive(this);
+    ++FDelivering;
+    struct Leave
+    {
+        const QPointer<TThreadQueue>& queue;
+        ~Leave()
+        {
+            if (queue)
+                --queue->FDelivering;
+        }
+    } leave{alive};
     while (alive) {
         Item item;
         {
@@ -73,4 +95,20 @@ void TThreadQueue::RunPending()
         else
             item.step();
     }
+}
+
+TThreadQueue::THold::THold(TThreadQueue& queue) : FQueue(queue), FExceptions(std::uncaught_exceptions())
+{
+    ++FQueue.FHeld;
+}
+
+TThreadQueue::THold::~THold()
+{
+    if (--FQueue.FHeld > 0 || FQueue.FDelivering > 0)
+        return;
+    // Leaving by an exception, the steps wait for the event loop rather than run in the unwinding.
+    if (std::uncaught_exceptions() > FExceptions)
+        FQueue.Wake();
+    else
+        FQueue.Deliver();
 }

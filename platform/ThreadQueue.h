@@ -13,12 +13,15 @@ class QEvent;
 bool IsMainThread();
 
 // Hands steps and messages from any thread to the user-interface thread, on behalf of one
-// context object whose child it becomes. On the user-interface thread a step runs at once,
-// inside the call, and a message is posted to the context. From any other thread both go
-// into one list and reach the context in the order they were handed over (a message is
-// delivered as its turn comes, not posted again), and the caller never waits. Whatever is
-// still pending when the context is destroyed is dropped with it; a caller on another
-// thread must make sure the context is alive during its call.
+// context object whose child it becomes. Everything goes into one list and reaches the
+// context in the order it was handed over; a message is delivered as its turn comes. From
+// another thread the caller never waits. On the user-interface thread a message waits for the
+// event loop, while a step runs at once, inside the call, after whatever was handed over
+// before it, unless the user-interface thread is
+// - delivering the list already (a step handed over by a step runs after it, not inside it),
+// - or inside a THold (see below);
+// it then waits its turn. Whatever is still pending when the context is destroyed is dropped
+// with it; a caller on another thread must make sure the context is alive during its call.
 //
 // The hand-over goes through a lock of our own rather than through the payload of a Qt
 // queued call, so that every piece of data passed between the threads is ordered by a
@@ -33,8 +36,25 @@ public:
     ~TThreadQueue() override;
 
     void Queue(std::function<void()> step);
-    // Takes ownership of the event; the context receives it as a posted event.
+    // Takes ownership of the event; the context receives it in its turn.
     void Post(QEvent* event);
+
+    // While one is alive on the user-interface thread, nothing of the list is delivered there,
+    // and the last one to go delivers what waits. Held around a call that may hand over steps
+    // on the calling thread (an engine that completes a run inside Run), so that nothing they
+    // start runs inside that call.
+    class THold
+    {
+    public:
+        explicit THold(TThreadQueue& queue);
+        ~THold();
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+
+    private:
+        TThreadQueue& FQueue;
+        int FExceptions;
+    };
 
 private:
     struct Item
@@ -43,11 +63,17 @@ private:
         std::unique_ptr<QEvent> event;
     };
 
-    void Enqueue(Item item);
+    // Appends the item; true when the user-interface thread may deliver the list at once.
+    bool Append(Item item);
+    void Wake();
+    void Deliver();
     Q_INVOKABLE void RunPending();
 
     QObject* FContext;
     std::mutex FLock;
     std::deque<Item> FPending;
     bool FWakePosted = false;
+    // User-interface thread only.
+    int FHeld = 0;
+    int FDelivering = 0;
 };

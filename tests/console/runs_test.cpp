@@ -6,7 +6,9 @@
 #include "JsonTreeView.h"
 #include "ModalDriver.h"
 
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -56,7 +58,7 @@ QString Line(const json::Value& item, const char* path)
 
 } // namespace
 
-TEST(Runs, SyncRunOnTheCallingThreadShowsEverythingBeforeRunReturns)
+TEST(Runs, SyncRunOnTheCallingThreadShowsEverythingBeforeTheClickReturns)
 {
     WorkFolder folder("[ModuleLists]\nM={}\n");
     TfrmInnerView view;
@@ -325,26 +327,77 @@ TEST(Runs, AWorkingSetEndsWhateverTheLengthsOfItsOutputs)
 
 TEST(Runs, StatusLinesComeBeforeTheCompletionTheyPreceded)
 {
+    // The demo engine raises a synchronous run's statuses on the calling thread, inside Run,
+    // and an asynchronous run's on its own thread; a working set's runs are asynchronous.
+    enum class Kind
+    {
+        Sync,
+        Async,
+        WorkingSet
+    };
+    const struct
+    {
+        const char* name;
+        Kind kind;
+    } cases[] = {{"RunTest", Kind::Sync}, {"Async RunTest", Kind::Async}, {"working set", Kind::WorkingSet}};
+    WorkFolder folder("[ModuleLists]\nM={}\n");
+    const QString input = QStringLiteral(R"({"Module":"Status","Input":{"steps":20,"intervalMs":0}})");
+    const QString file = folder.Path(QStringLiteral("status.txt"));
+    WriteFile(file, (input + '\n' + input + '\n').toUtf8());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrmInnerView view;
+        view.memInput->setPlainText(input);
+        const int runs = c.kind == Kind::WorkingSet ? 2 : 4;
+        for (int done = 1; done <= (c.kind == Kind::WorkingSet ? 1 : runs); ++done) {
+            view.cbResultLists->setChecked(true);
+            if (c.kind == Kind::WorkingSet)
+                RunWorkingSet(view, file);
+            else
+                Click(c.kind == Kind::Sync ? view.btnSyncRun : view.btnAsyncRun);
+            ASSERT_TRUE(WaitForDone(view, done));
+        }
+        // Each run's 20 status lines stand before its own result (a working set's results
+        // all come in its one completion step).
+        const QStringList lines = OutputLines(view);
+        int statuses = 0;
+        int results = 0;
+        for (const QString& line : lines) {
+            if (line.startsWith(QStringLiteral("StatusChanged:[")))
+                ++statuses;
+            else if (line.startsWith(QStringLiteral("Result:["))) {
+                EXPECT_GE(statuses, 20 * ++results) << lines.join('\n').toStdString();
+            }
+        }
+        EXPECT_EQ(results, runs);
+        EXPECT_EQ(statuses, 20 * runs);
+    }
+}
+
+TEST(Runs, ShiftEnterInTheInputBoxIsALineBreak)
+{
+    // Typed as an operator types: Shift+Enter between two members, and a line separator
+    // pasted inside a string, which must reach the engine as it is.
     WorkFolder folder("[ModuleLists]\nM={}\n");
     TfrmInnerView view;
-    view.memInput->setPlainText(QStringLiteral(R"({"Module":"Status","Input":{"steps":20,"intervalMs":0}})"));
-    for (int run = 1; run <= 4; ++run) {
-        view.cbResultLists->setChecked(true);
-        Click(view.btnAsyncRun);
-        ASSERT_TRUE(WaitForDone(view, run));
-    }
-    // Every run's 20 status lines stand between the previous "완료" and its own result.
-    const QStringList lines = OutputLines(view);
-    int statuses = 0;
-    int runs = 0;
-    for (const QString& line : lines) {
-        if (line.startsWith(QStringLiteral("StatusChanged:["))) {
-            ++statuses;
-        } else if (line.startsWith(QStringLiteral("Result:["))) {
-            EXPECT_EQ(statuses, 20 * ++runs) << lines.join('\n').toStdString();
-        }
-    }
-    EXPECT_EQ(runs, 4);
+    view.memInput->clear();
+    view.memInput->setFocus();
+    QTest::keyClicks(view.memInput,
+                     QStringLiteral(R"({"Module":"Scripted","Input":{"output":"{}","thread":"caller"},)"));
+    QTest::keyClick(view.memInput, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(view.memInput, QStringLiteral(R"("t":")"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("a%1b").arg(QChar(0x2028)));
+    QTest::keyClick(view.memInput, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(view.memInput, QStringLiteral(R"("})"));
+    EXPECT_EQ(view.memInput->document()->toRawText().count(QChar(0x2028)), 1);
+
+    view.cbLineCommon->setChecked(true);
+    Click(view.btnSyncRun);
+    ASSERT_TRUE(view.ResultSet() && view.ResultSet()->size() == 1u);
+    const json::Value& item = view.ResultSet()->at(0);
+    ASSERT_TRUE(item.find("Input")->isObject()) << Line(item, "Input").toStdString();
+    EXPECT_EQ(item.path("Input.t")->text(), json::toUtf8(QStringLiteral("a%1b").arg(QChar(0x2028))));
+    EXPECT_NE(item.path("Input.LineCommon.Tr_seq"), nullptr);
 }
 
 TEST(Runs, TheInputBoxReachesTheEngineAsTyped)

@@ -4,7 +4,9 @@
 
 #include "ThreadQueue.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace console_test;
@@ -22,18 +24,51 @@ protected:
 
 } // namespace
 
-TEST(ThreadQueue, OnTheUIThreadAStepRunsAtOnce)
+TEST(ThreadQueue, OnTheUIThreadAStepRunsAtOnceAfterWhatCameBefore)
 {
     Receiver context;
     TThreadQueue queue(&context);
-    bool ran = false;
-    queue.Queue([&] { ran = true; });
-    EXPECT_TRUE(ran);
-
     queue.Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, 0, 7));
-    EXPECT_TRUE(context.seen.empty()) << "a message is handled later, from the event loop";
-    ASSERT_TRUE(WaitFor([&] { return !context.seen.empty(); }));
-    EXPECT_EQ(context.seen, std::vector<int>{7});
+    EXPECT_TRUE(context.seen.empty()) << "a message waits for the event loop";
+    // A step comes after the message handed over before it, and runs at once.
+    queue.Queue([&] { context.seen.push_back(8); });
+    EXPECT_EQ(context.seen, (std::vector<int>{7, 8}));
+
+    queue.Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, 0, 9));
+    ASSERT_TRUE(WaitFor([&] { return context.seen.size() == 3; }));
+    EXPECT_EQ(context.seen.back(), 9);
+}
+
+TEST(ThreadQueue, NothingRunsInsideAHoldOrInsideAStep)
+{
+    // An engine that completes inside Run hands over the step that starts the next run, which
+    // completes inside Run in turn: each step must run after the one before, never inside it.
+    Receiver context;
+    TThreadQueue queue(&context);
+    std::vector<int>& order = context.seen;
+    int depth = 0;
+    int deepest = 0;
+    std::function<void(int)> chain = [&](int i) {
+        TThreadQueue::THold hold(queue);
+        ++depth;
+        deepest = std::max(deepest, depth);
+        order.push_back(i);
+        queue.Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, 0, -i));
+        if (i < 1000)
+            queue.Queue([&chain, i] { chain(i + 1); });
+        --depth;
+    };
+    {
+        TThreadQueue::THold hold(queue);
+        chain(1);
+        EXPECT_EQ(order, std::vector<int>{1}) << "nothing runs while held";
+    }
+    ASSERT_EQ(order.size(), 2000u) << "the last hold to go delivers, in order";
+    for (int i = 1; i <= 1000; ++i) {
+        EXPECT_EQ(order[2 * (i - 1)], i);
+        EXPECT_EQ(order[2 * (i - 1) + 1], -i);
+    }
+    EXPECT_EQ(deepest, 1);
 }
 
 TEST(ThreadQueue, FromOtherThreadsInOrderWithoutWaiting)
