@@ -60,6 +60,15 @@ bool TakeNextInput(TSimpleThreadedQueue<QString>& queue, QString& input)
     return queue.Count() > 0 && queue.Dequeue(input, INFINITE) == wrSignaled;
 }
 
+// Room for `more` further elements, growing geometrically: reserve alone takes the exact size,
+// so reserving before every append would copy the whole container each time.
+template <class Container> void ReserveMore(Container& container, qsizetype more)
+{
+    const auto needed = qsizetype(container.size()) + more;
+    if (needed > qsizetype(container.capacity()))
+        container.reserve(std::max(needed, 2 * qsizetype(container.capacity())));
+}
+
 ISkarnManager& Manager(const std::atomic<ISkarnManager*>& holder)
 {
     ISkarnManager* manager = holder.load();
@@ -215,7 +224,7 @@ void TfrmInnerView::CompleteRuns(std::shared_ptr<TCompletedRun> aOwn)
         committed = (*FResultSet)->size();
         while (std::shared_ptr<TCompletedRun> run = FCompletedRuns.At(batch.size())) {
             std::this_thread::yield();
-            batch.reserve(batch.size() + 1);
+            ReserveMore(batch, 1);
             AppendResult(*run, lines);
             batch.push_back(std::move(run));
             if (lines.size() >= kBatch) {
@@ -245,7 +254,7 @@ void TfrmInnerView::AppendResult(TCompletedRun& aRun, QString& aLines)
 {
     TRunResult& result = aRun.Prepared();
     // Room for the line first, so that it cannot fail once the item is in.
-    aLines.reserve(aLines.size() + aRun.Output.size() + 10);
+    ReserveMore(aLines, aRun.Output.size() + 10);
     try {
         (*FResultSet)->addItem(std::move(result.Item));
     } catch (...) {
