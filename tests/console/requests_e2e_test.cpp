@@ -231,7 +231,8 @@ TEST_F(RequestsE2E, ChainAsksTwiceAndEachAnswerGoesBack)
 
 // Prompts of different kinds open on top of each other, the newest on top, and only the top
 // one takes input, so it is answered first; a request whose prompt is open waits for it and is
-// answered after it, in arrival order. The sample working set shows the first part.
+// answered after it, in arrival order. The sample working set shows the first part. The two
+// CAPTCHA prompts count as one kind, except that an SVG CAPTCHA does not wait for a raster one.
 TEST_F(RequestsE2E, PromptsOfDifferentKindsStackTheNewestOnTop)
 {
     struct Case
@@ -245,16 +246,24 @@ TEST_F(RequestsE2E, PromptsOfDifferentKindsStackTheNewestOnTop)
         QStringList answered;
         QList<int> open;
     };
-    const QString four = folder.Path(QStringLiteral("four.txt"));
-    WriteFile(four,
-              QStringList{Demo("OTP", "A"), Demo("OTP", "B"), Demo("CAPTCHA_SVG", "C"), Demo("OTP", "D")}
-                  .join(QLatin1Char('\n'))
-                  .toUtf8());
+    const auto workingSet = [this](const char* name, const QStringList& lines) {
+        const QString file = folder.Path(QString::fromLatin1(name));
+        WriteFile(file, lines.join(QLatin1Char('\n')).toUtf8());
+        return file;
+    };
+    const char* png = R"({"format":"png"})";
     const Case cases[] = {
         {"sample working set",
          QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("working-set-requests.txt")), 4,
          2, QStringList{"Login", "Auth"}, QList<int>{2, 1}},
-        {"OTP, OTP, CAPTCHA, OTP", four, 4, 4, QStringList{"C", "A", "B", "D"}, QList<int>{2, 1, 1, 1}},
+        {"OTP, OTP, CAPTCHA, OTP",
+         workingSet("four.txt",
+                    {Demo("OTP", "A"), Demo("OTP", "B"), Demo("CAPTCHA_SVG", "C"), Demo("OTP", "D")}),
+         4, 4, QStringList{"C", "A", "B", "D"}, QList<int>{2, 1, 1, 1}},
+        {"raster, SVG, raster CAPTCHA",
+         workingSet("captchas.txt",
+                    {Demo("CAPTCHA", "A", png), Demo("CAPTCHA_SVG", "B"), Demo("CAPTCHA", "C", png)}),
+         3, 3, QStringList{"B", "A", "C"}, QList<int>{2, 1, 1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
