@@ -229,4 +229,77 @@ TEST_F(RequestsE2E, ChainAsksTwiceAndEachAnswerGoesBack)
     EXPECT_EQ(CallBackLines(view, 5), 1);
 }
 
+// Prompts of different kinds open on top of each other, the newest on top, and only the top
+// one takes input, so it is answered first; a request whose prompt is open waits for it and is
+// answered after it, in arrival order. The sample working set shows the first part. The two
+// CAPTCHA prompts count as one kind, except that an SVG CAPTCHA does not wait for a raster one.
+TEST_F(RequestsE2E, PromptsOfDifferentKindsStackTheNewestOnTop)
+{
+    struct Case
+    {
+        const char* name;
+        QString file;
+        std::size_t runs;
+        int requests;
+        // The class each answer went to, in the order the prompts were answered, and how many
+        // prompts were open at each answer.
+        QStringList answered;
+        QList<int> open;
+    };
+    const auto workingSet = [this](const char* name, const QStringList& lines) {
+        const QString file = folder.Path(QString::fromLatin1(name));
+        WriteFile(file, lines.join(QLatin1Char('\n')).toUtf8());
+        return file;
+    };
+    const char* png = R"({"format":"png"})";
+    const Case cases[] = {
+        {"sample working set",
+         QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("working-set-requests.txt")), 4,
+         2, QStringList{"Login", "Auth"}, QList<int>{2, 1}},
+        {"OTP, OTP, CAPTCHA, OTP",
+         workingSet("four.txt",
+                    {Demo("OTP", "A"), Demo("OTP", "B"), Demo("CAPTCHA_SVG", "C"), Demo("OTP", "D")}),
+         4, 4, QStringList{"C", "A", "B", "D"}, QList<int>{2, 1, 1, 1}},
+        {"raster, SVG, raster CAPTCHA",
+         workingSet("captchas.txt",
+                    {Demo("CAPTCHA", "A", png), Demo("CAPTCHA_SVG", "B"), Demo("CAPTCHA", "C", png)}),
+         3, 3, QStringList{"B", "A", "C"}, QList<int>{2, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxRecorder boxes;
+        TfrmInnerView view;
+        QList<int> open;
+        // Answers the prompt on top once every request has arrived, and the next one only
+        // after the previous answer's run has come back.
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* prompt = qobject_cast<TCallbackViewFrame*>(QApplication::activeModalWidget());
+            if (prompt == nullptr || !prompt->isVisible() ||
+                OutputLines(view).filter(QStringLiteral("CallBackProc [")).size() != c.requests ||
+                view.ResultSet()->size() != c.runs + std::size_t(open.size()))
+                return;
+            int visible = 0;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                visible += qobject_cast<TCallbackViewFrame*>(w) != nullptr && w->isVisible();
+            open.append(visible);
+            ModalDriver::click(*prompt, QStringLiteral("OK"));
+        });
+        answer.start();
+        RunWorkingSet(view, c.file);
+        ASSERT_TRUE(WaitFor([&] { return view.ResultSet()->size() == c.runs + c.answered.size(); }));
+
+        QStringList answered;
+        for (std::size_t i = c.runs; i < view.ResultSet()->size(); ++i) {
+            const json::Value* received = view.ResultSet()->at(i).path("Output.Output.Result.Received");
+            answered.append(received != nullptr ? json::memberText(json::toQString(received->text()), "Class")
+                                                : QStringLiteral("<none>"));
+        }
+        EXPECT_EQ(answered, c.answered);
+        EXPECT_EQ(open, c.open);
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts().join(" | ").toStdString();
+    }
+}
+
 } // namespace

@@ -618,7 +618,8 @@ TEST_F(DemoEngineTest, InputsWithoutAKnownModuleGiveErrorDocuments)
 }
 
 // Every module the sample settings list answers without an input error, so a new user can
-// try each one; likewise every line of the sample working set but the blank one.
+// try each one; likewise every line of the sample working sets, which hold no blank line (it
+// would run as an empty input and print the engine's input error among the results).
 TEST_F(DemoEngineTest, SampleSettingsAndWorkingSetRunCleanly)
 {
     TMemIniFile ini(QStringLiteral("SkarnEnginePrototype.ini"));
@@ -635,7 +636,6 @@ TEST_F(DemoEngineTest, SampleSettingsAndWorkingSetRunCleanly)
         run(p, input.toStdString(), 1);
         runs.emplace_back(line.toStdString(), &p);
     }
-    int blank = 0;
     for (const char* name : {"working-set-echo.txt", "working-set-requests.txt"}) {
         QFile file(QString::fromLatin1(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
@@ -644,15 +644,12 @@ TEST_F(DemoEngineTest, SampleSettingsAndWorkingSetRunCleanly)
             lines.removeLast(); // the final line break adds no line
         for (const QByteArray& raw : lines) {
             const QByteArray line = raw.trimmed();
-            blank += line.isEmpty();
-            if (line.isEmpty())
-                continue;
+            EXPECT_FALSE(line.isEmpty()) << name << ": a blank line";
             Probe& p = create();
             run(p, line.toStdString(), 1);
             runs.emplace_back(line.toStdString(), &p);
         }
     }
-    EXPECT_GE(blank, 1);
     for (auto& [input, p] : runs) {
         SCOPED_TRACE(input);
         ASSERT_TRUE(eventually([&] { return p->completionCount() + p->criticals().size() == 1; }));
