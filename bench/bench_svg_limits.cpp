@@ -8,6 +8,7 @@
 // Usage: bench_svg_limits [rounds]   (default 3)
 
 #include "ImageDecoding.h"
+#include "SvgSanitizer.h"
 #include "SvgView.h"
 
 #include <QApplication>
