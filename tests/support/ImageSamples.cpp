@@ -192,6 +192,21 @@ QByteArray jpegWithEmptyScans(const QByteArray& jpeg, int scans)
     return out;
 }
 
+QByteArray plainCaptchaSvg()
+{
+    QByteArray body = "<rect width='200' height='50' fill='#eee'/>";
+    const char letters[] = "x7Kp2Q";
+    for (int i = 0; i < 6; ++i)
+        body += "<text x='" + QByteArray::number(10 + 30 * i) + "' y='38' font-size='32' transform='rotate(" +
+                QByteArray::number(i * 7 - 15) + " " + QByteArray::number(20 + 30 * i) + " 25)'>" +
+                QByteArray(1, letters[i]) + "</text>";
+    for (int i = 0; i < 8; ++i)
+        body += "<path d='M0 " + QByteArray::number(5 * i) + " C60 " + QByteArray::number(50 - 4 * i) +
+                " 140 " + QByteArray::number(6 * i) + " 200 " + QByteArray::number(45 - 5 * i) +
+                "' stroke='#333' fill='none'/>";
+    return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 50'>" + body + "</svg>";
+}
+
 QImage svgDrawnInProcess(const QByteArray& svg, QSize size, QColor background)
 {
     QSvgRenderer renderer(svg);

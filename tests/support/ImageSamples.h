@@ -35,6 +35,10 @@ QByteArray progressiveJpeg(const QImage& image);
 // The JPEG with `scans` more scans of no data before its end marker.
 QByteArray jpegWithEmptyScans(const QByteArray& jpeg, int scans);
 
+// An SVG CAPTCHA as generators draw them: a background, six rotated letters in the default
+// font and eight noise curves, in a view box of 200 x 50.
+QByteArray plainCaptchaSvg();
+
 // What the SVG CAPTCHA prompt drew before the image helper: the document rendered straight
 // onto `background`, fitted into `size` with its proportions kept and centred.
 QImage svgDrawnInProcess(const QByteArray& svg, QSize size, QColor background);
