@@ -96,6 +96,8 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.limits.memoryCapMB < 512 && !kHelperCapped)
+            continue;
         std::optional<HelperStandIn> standIn;
         if (!c.program.isNull()) {
             ASSERT_FALSE(c.program.isEmpty());

@@ -122,16 +122,19 @@ struct RasterCase
 inline QList<RasterCase> unreadableRasterImages()
 {
     const QByteArray png = ImageSamples::fileBytes(ImageSamples::framed(QSize(30, 12), Qt::red), "png");
-    return {
+    QList<RasterCase> cases = {
         {"TGA", ImageSamples::tgaBytes(), Shows::Nothing},
         {"text", "not an image", Shows::Nothing},
         {"damaged PNG", png.left(png.size() / 2), Shows::Raises},
         {"PNG above the allocation limit", ImageSamples::pngAnnouncing(60000, 60000), Shows::Raises},
         {"PNG with compressed texts", HostileImages::pngWithCompressedTexts(780), Shows::Raises},
         {"JPEG with 78000 scans", HostileImages::jpegWithManyScans(78000), Shows::Raises},
-        {"helper past its memory cap", png, Shows::Nothing, {}, {}, images::HelperLimits{2000, 1}},
         {"helper past its deadline", png, Shows::Nothing, {}, {}, images::HelperLimits{1, 512}},
     };
+    if (kHelperCapped)
+        cases.append(
+            {"helper past its memory cap", png, Shows::Nothing, {}, {}, images::HelperLimits{2000, 1}});
+    return cases;
 }
 
 // Each case's request follows one whose picture was shown and left text in the entry: the

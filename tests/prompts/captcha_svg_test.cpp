@@ -104,6 +104,8 @@ TEST(SvgCaptchaPrompt, DrawsOncePerSize)
 // drawing area, and the prompt still answers.
 TEST(SvgCaptchaPrompt, AHelperThatDiesShowsTheLimitsAndThePromptStillWorks)
 {
+    if (!kHelperCapped)
+        GTEST_SKIP() << "the helper runs without its memory cap in this build";
     TfrmCAPTCHAsvg dlg;
     {
         HelperLimitsOverride tight({2000, 1});
