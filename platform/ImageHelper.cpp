@@ -30,13 +30,18 @@ QString& fallbackSlot()
     return file;
 }
 
-TaskReply failed(const QString& why)
+TaskReply failed(const QString& why, const QString& reason = limitsReason())
 {
     OutputDebugLine(QStringLiteral("Image helper: %1; the image is not shown.").arg(why));
     TaskReply reply;
     reply.outcome = Outcome::Failed;
-    reply.reason = limitsReason();
+    reply.reason = reason;
     return reply;
+}
+
+QString notStartedReason()
+{
+    return QStringLiteral("The image could not be drawn: the image helper cannot be started.");
 }
 
 } // namespace
@@ -93,7 +98,7 @@ TaskReply runInHelper(TaskRequest request)
     }
     const QString program = helperProgram();
     if (program.isEmpty())
-        return failed(QStringLiteral("%1 is not beside the program").arg(kHelperName));
+        return failed(QStringLiteral("%1 is not beside the program").arg(kHelperName), notStartedReason());
 
     ++runs;
     QElapsedTimer clock;
@@ -102,15 +107,16 @@ TaskReply runInHelper(TaskRequest request)
         return int(std::max<qint64>(0, limits.deadlineMs - clock.elapsed()));
     };
     QProcess helper;
-    const auto stop = [&helper](const QString& why) {
+    const auto stop = [&helper](const QString& why, const QString& reason = limitsReason()) {
         helper.kill();
         helper.waitForFinished(1000);
-        return failed(why);
+        return failed(why, reason);
     };
     helper.setStandardErrorFile(QProcess::nullDevice());
     helper.start(program, {});
     if (!helper.waitForStarted(remaining()))
-        return stop(QStringLiteral("cannot start %1: %2").arg(program, helper.errorString()));
+        return stop(QStringLiteral("cannot start %1: %2").arg(program, helper.errorString()),
+                    helper.error() == QProcess::FailedToStart ? notStartedReason() : limitsReason());
     helper.write(writeRequest(request));
     helper.closeWriteChannel();
 
@@ -127,8 +133,9 @@ TaskReply runInHelper(TaskRequest request)
     }
     replyBytes += helper.readAllStandardOutput();
     if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
-        return failed(QStringLiteral("it ended without a reply (crashed, or past its memory cap of %1 MB)")
-                          .arg(limits.memoryCapMB));
+        return failed(
+            QStringLiteral("it ended without a reply (it crashed or passed its memory cap of %1 MB)")
+                .arg(limits.memoryCapMB));
     std::optional<TaskReply> reply = readReply(replyBytes);
     if (!reply)
         return failed(QStringLiteral("its reply is out of form"));

@@ -84,10 +84,11 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
         QString program; // empty: the helper itself
         HelperLimits limits;
         const char* line;
+        bool started = true; // false: the reason says the helper cannot be started
     } cases[] = {
         {"memory cap no process starts under", {}, {2000, 1}, "without a reply"},
         {"deadline shorter than any start", {}, {1, 512}, "deadline"},
-        {"no helper", QStringLiteral("/nonexistent/helper"), {2000, 512}, "not beside the program"},
+        {"no helper", QStringLiteral("/nonexistent/helper"), {2000, 512}, "not beside the program", false},
         {"ends without a word", system("true"), {2000, 512}, "out of form"},
         {"echoes the request", system("cat"), {2000, 512}, "out of form"},
         {"floods its output", system("yes"), {2000, 512}, "reply passed"},
@@ -111,7 +112,11 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
         const TaskReply reply = runInHelper(decodeRequest(png));
         EXPECT_LT(clock.elapsed(), c.limits.deadlineMs + 1500);
         EXPECT_EQ(reply.outcome, Outcome::Failed);
-        EXPECT_EQ(reply.reason, limitsReason());
+        if (c.started) {
+            EXPECT_EQ(reply.reason, limitsReason());
+        } else {
+            EXPECT_TRUE(reply.reason.contains("cannot be started")) << reply.reason.toStdString();
+        }
         EXPECT_TRUE(reply.image.isNull());
         ASSERT_EQ(lines.Lines().size(), 1);
         EXPECT_TRUE(lines.Lines().first().contains(QLatin1String(c.line)))
