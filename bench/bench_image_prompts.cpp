@@ -10,6 +10,7 @@
 #include "CallbackView.CAPTCHAsvg.h"
 #include "CallbackView.OTP_IMG.h"
 #include "DemoEngine.Images.h"
+#include "ImageBench.h"
 #include "ImageHelper.h"
 #include "ImageSamples.h"
 #include "ImageTaskRunner.h"
@@ -27,12 +28,6 @@
 #include <vector>
 
 namespace {
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double timed(const std::function<void()>& show)
 {
@@ -54,10 +49,7 @@ void showInProcess(const images::TaskRequest& request, QLabel& area)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    images::setHelperProgramFallback(QStringLiteral(CONSOLE_IMAGE_HELPER_FILE));
+    ImageBenchApplication app(argc, argv);
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 21;
 
     TfrmCAPTCHA captcha;

@@ -10,6 +10,7 @@
 
 #include "DebugOutput.h"
 #include "HostileImages.h"
+#include "ImageBench.h"
 #include "ImageHelper.h"
 #include "ImageSamples.h"
 #include "SvgSanitizer.h"
@@ -138,20 +139,11 @@ double show(SvgView& view, const QByteArray& document, QString* outcome = nullpt
     return ms;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    images::setHelperProgramFallback(QStringLiteral(CONSOLE_IMAGE_HELPER_FILE));
+    ImageBenchApplication app(argc, argv);
     SetDebugOutputSink([](const QString&) {}); // a line for each helper ended would hide the table
     // The renderer's warnings (long texts truncated, path data cut) would hide the table.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
