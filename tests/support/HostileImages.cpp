@@ -19,16 +19,18 @@ QByteArray number(int n)
     return QByteArray::number(n);
 }
 
-// Six tiers of ten: the last draws a million rectangles. `target` spells the reference to
-// tier k, `id` the attribute that names it.
+// Three tiers of a hundred: the last draws a million translucent rectangles over the whole
+// area from some 300 elements. `reference` spells the reference to a tier, `id` the
+// attribute that names it.
 QByteArray tiers(const QByteArray& id, const QByteArray& reference)
 {
     QByteArray body = "<defs><g " + id + "='t0'>" +
-                      QByteArray("<rect width='1' height='1' fill='red'/>").repeated(10) + "</g>";
-    for (int k = 1; k <= 5; ++k)
+                      QByteArray("<rect width='200' height='50' fill='red' opacity='0.5'/>").repeated(100) +
+                      "</g>";
+    for (int k = 1; k <= 2; ++k)
         body += "<g " + id + "='t" + number(k) + "'>" +
-                ("<use xlink:href='" + reference + "t" + number(k - 1) + "'/>").repeated(10) + "</g>";
-    return svg(body + "</defs><use xlink:href='" + reference + "t5'/>");
+                ("<use xlink:href='" + reference + "t" + number(k - 1) + "'/>").repeated(100) + "</g>";
+    return svg(body + "</defs><use xlink:href='" + reference + "t2'/>");
 }
 
 } // namespace
@@ -81,16 +83,16 @@ QByteArray pngWithCompressedTexts(int chunks)
 
 QByteArray jpegWithManyScans(int scans)
 {
+    // Each scan is a pass over all the image's blocks, however little data it has.
     return ImageSamples::jpegWithEmptyScans(
-        ImageSamples::progressiveJpeg(ImageSamples::framed(QSize(64, 64), Qt::red)), scans);
+        ImageSamples::progressiveJpeg(ImageSamples::framed(QSize(1024, 1024), Qt::red)), scans);
 }
 
 QByteArray entityExpansion()
 {
-    QByteArray declarations = "<!ENTITY e0 'xxxxxxxxxx'>";
-    for (int k = 1; k <= 8; ++k)
-        declarations += "<!ENTITY e" + number(k) + " '" + ("&e" + number(k - 1) + ";").repeated(10) + "'>";
-    return svg("<text x='0' y='40'>&e8;</text>", "<!DOCTYPE svg [" + declarations + "]>");
+    // Each expansion stays within the XML reader's own limit; together they do not.
+    return svg("<text x='0' y='40'>" + QByteArray("&e;").repeated(1000) + "</text>",
+               "<!DOCTYPE svg [<!ENTITY e '" + QByteArray(4000, 'x') + "'>]>");
 }
 
 QByteArray referencesWithoutHash()

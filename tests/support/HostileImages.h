@@ -21,10 +21,10 @@ QByteArray descendantStyleRules(int rules, int depth);
 QByteArray pngWithCompressedTexts(int chunks);
 // A progressive JPEG with that many empty scans more.
 QByteArray jpegWithManyScans(int scans);
-// Entities of the document's own type declaration, each ten of the one before.
+// An entity of the document's own type declaration, 4,000 characters, used 1,000 times.
 QByteArray entityExpansion();
-// <use>s in tiers of ten whose references start "x", not "#": the renderer drops the first
-// character whatever it is, so each tier draws ten of the one before.
+// <use>s in tiers of a hundred whose references start "x", not "#": the renderer drops the
+// first character whatever it is, so each tier draws a hundred of the one before.
 QByteArray referencesWithoutHash();
 // The same tiers with their targets named by xml:id.
 QByteArray targetsByXmlId();
