@@ -1,13 +1,19 @@
-// The costliest SVG documents the sanitising limits still let through, shown as the SVG
-// CAPTCHA prompt shows them: an SvgView of 369 x 105 painted once (sanitising, loading and
-// drawing). Each case alternates with a plain CAPTCHA-like document in the same process, and
-// the medians of both are printed with the peak memory the case added. The last cases show
-// costs that the limits do not bound: drawing time that grows with the size a stroke reaches
-// on the screen, and with the dashes along a line. Plain timing harness, offscreen.
+// How long the costliest SVG documents hold the user-interface thread, shown as the SVG
+// CAPTCHA prompt shows them: an SvgView of 369 x 105 painted once, the image helper
+// sanitising, loading and drawing the document. Each case alternates with a plain
+// CAPTCHA-like document, and the medians of both are printed with the peak memory the case
+// added to this process and what became of it. The first cases are the costliest the static
+// limits let through; the rest are the hostile documents of the tests, which only the
+// helper's deadline and memory cap bound. Plain timing harness, offscreen.
 //
 // Usage: bench_svg_limits [rounds]   (default 3)
 
-#include "ImageDecoding.h"
+#include "DebugOutput.h"
+#include "HostileImages.h"
+#include "ImageBench.h"
+#include "ImageHelper.h"
+#include "ImageSamples.h"
+#include "SvgSanitizer.h"
 #include "SvgView.h"
 
 #include <QApplication>
@@ -29,22 +35,6 @@ const QByteArray kHead = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='h
 QByteArray svg(const QByteArray& body)
 {
     return kHead + body + "</svg>";
-}
-
-// A background, six rotated letters and eight noise curves, as CAPTCHA generators draw them.
-QByteArray plainCaptcha()
-{
-    QByteArray body = "<rect width='200' height='50' fill='#eee'/>";
-    const char letters[] = "x7Kp2Q";
-    for (int i = 0; i < 6; ++i)
-        body += "<text x='" + QByteArray::number(10 + 30 * i) + "' y='38' font-size='32' transform='rotate(" +
-                QByteArray::number(i * 7 - 15) + " " + QByteArray::number(20 + 30 * i) + " 25)'>" +
-                QByteArray(1, letters[i]) + "</text>";
-    for (int i = 0; i < 8; ++i)
-        body += "<path d='M0 " + QByteArray::number(5 * i) + " C60 " + QByteArray::number(50 - 4 * i) +
-                " 140 " + QByteArray::number(6 * i) + " 200 " + QByteArray::number(45 - 5 * i) +
-                "' stroke='#333' fill='none'/>";
-    return svg(body);
 }
 
 const QByteArray kHeavyText =
@@ -113,14 +103,6 @@ QByteArray largeImages()
     return svg("<g id='i'>" + image + image + "</g>" + QByteArray("<use xlink:href='#i'/>").repeated(uses));
 }
 
-// A dashed zigzag: each segment stays short of the painter's solid-line fallback, so the
-// dashes grow with the segments, not with the elements.
-QByteArray dashedZigzag(int segments)
-{
-    return svg("<path d='M0 0" + QByteArray(" L200 50 L0 0").repeated(segments / 2) +
-               "' fill='none' stroke='black' stroke-width='50' stroke-dasharray='1 1'/>");
-}
-
 // Resident set and its peak since the last reset, in MB (Linux).
 long statusMB(const char* key)
 {
@@ -141,77 +123,70 @@ void resetPeak()
         refs.write("5");
 }
 
-// Time to show the text once, in ms; the view is emptied again afterwards.
-double show(SvgView& view, const QByteArray& document, bool* valid = nullptr)
+// Time the user-interface thread is held to show the text once, in ms; `outcome` says what
+// was shown. The view is emptied again afterwards.
+double show(SvgView& view, const QByteArray& document, QString* outcome = nullptr)
 {
     QElapsedTimer clock;
     clock.start();
     view.setSvgText(QString::fromUtf8(document));
     const QPixmap shown = view.grab();
     const double ms = clock.nsecsElapsed() / 1e6;
-    if (valid)
-        *valid = view.isValid();
-    view.setSvgText(QString());
+    if (outcome)
+        *outcome = view.isValid() ? QStringLiteral("drawn") : view.errorText().left(60);
+    view.setSvgText(QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg'/>"));
     view.grab();
     return ms;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    ImageBenchApplication app(argc, argv);
+    SetDebugOutputSink([](const QString&) {}); // a line for each helper ended would hide the table
     // The renderer's warnings (long texts truncated, path data cut) would hide the table.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
 
     SvgView view;
     view.resize(369, 105);
-    const QByteArray baseline = plainCaptcha();
+    const QByteArray baseline = ImageSamples::plainCaptchaSvg();
     show(view, baseline); // fonts and the painter warmed up
 
-    const struct
+    struct Case
     {
         const char* name;
         QByteArray document;
-    } cases[] = {
+    };
+    QList<Case> cases = {
         {"999 full-area texts, opacity and stroke", manyTexts()},
         {"997 gradient stops", manyStops()},
         {"one path filling 1 MiB, wide stroke", longPath()},
         {"64 MB of images drawn 249 times each", largeImages()},
-        {"not bounded: 20 such texts filling 1 MiB", longTexts()},
-        {"not bounded: 10 stroked curves scaled 10000x", scaledCurves()},
-        {"not bounded: dashed zigzag, 1000 segments", dashedZigzag(1000)},
-        {"not bounded: dashed zigzag, 2000 segments", dashedZigzag(2000)},
+        {"20 such texts filling 1 MiB", longTexts()},
+        {"10 stroked curves scaled 10000x", scaledCurves()},
     };
-    std::printf("%d rounds; baseline: a plain CAPTCHA of %lld bytes\n", rounds, (long long)baseline.size());
-    std::printf("%-45s %9s %12s %12s %10s\n", "case", "bytes", "median ms", "baseline ms", "peak +MB");
-    for (const auto& c : cases) {
-        const images::SanitizedSvg safe = images::sanitizeSvg(c.document);
-        if (!safe.error.isEmpty()) {
-            std::printf("%-45s refused: %s\n", c.name, qPrintable(safe.error));
-            continue;
-        }
+    for (const HostileImages::Case& c : HostileImages::svgTable())
+        cases.append({c.name, c.svg});
+    std::printf("%d rounds; baseline: a plain CAPTCHA of %lld bytes; helper limits %d ms, %u MB\n", rounds,
+                (long long)baseline.size(), images::helperLimits().deadlineMs,
+                images::helperLimits().memoryCapMB);
+    std::printf("%-42s %9s %10s %10s %8s  %s\n", "case", "bytes", "held ms", "base ms", "peak +MB",
+                "outcome");
+    for (const Case& c : cases) {
         std::vector<double> caseMs, baseMs;
         long peak = 0;
-        bool valid = false;
+        QString outcome;
         for (int r = 0; r < rounds; ++r) {
             baseMs.push_back(show(view, baseline));
             const long before = statusMB("VmRSS:");
             resetPeak();
-            caseMs.push_back(show(view, c.document, &valid));
+            caseMs.push_back(show(view, c.document, &outcome));
             peak = std::max(peak, statusMB("VmHWM:") - before);
         }
-        std::printf("%-45s %9lld %12.1f %12.1f %10ld%s\n", c.name, (long long)c.document.size(),
-                    median(caseMs), median(baseMs), peak, valid ? "" : "  (not drawn)");
+        std::printf("%-42s %9lld %10.1f %10.1f %8ld  %s\n", c.name, (long long)c.document.size(),
+                    median(caseMs), median(baseMs), peak, qPrintable(outcome));
         std::fflush(stdout);
     }
     return 0;

@@ -1,65 +1,73 @@
 #include "SvgView.h"
 
-#include "ImageDecoding.h"
+#include "ImageHelper.h"
 
 #include <QPainter>
-#include <QSvgRenderer>
 
 SvgView::SvgView(QWidget* parent) : QWidget(parent) {}
-
-SvgView::~SvgView() = default;
 
 void SvgView::setSvgText(const QString& text)
 {
     m_text = text;
-    m_dirty = true;
+    m_drawn = false;
     update();
 }
 
 bool SvgView::isValid()
 {
-    ensureParsed();
-    return m_renderer && m_renderer->isValid();
+    drawNow();
+    return m_error.isEmpty();
 }
 
 QString SvgView::errorText()
 {
-    ensureParsed();
+    drawNow();
     return m_error;
 }
 
 int SvgView::droppedImages()
 {
-    ensureParsed();
+    drawNow();
     return m_droppedImages;
 }
 
-void SvgView::ensureParsed()
+void SvgView::drawNow()
 {
-    if (!m_dirty)
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    // The background the widget lies on, when it is one colour: the helper draws over it, so
+    // the pixels equal those of drawing onto the widget itself.
+    const QBrush ground = palette().brush(backgroundRole());
+    const QRgb background = ground.style() == Qt::SolidPattern ? ground.color().rgba() : 0;
+    if (m_drawn && pixels == m_drawnSize && background == m_drawnBackground)
         return;
-    m_dirty = false;
-    m_renderer.reset();
+    m_drawn = true;
+    m_drawnSize = pixels;
+    m_drawnBackground = background;
+    m_picture = QImage();
     m_error.clear();
     m_droppedImages = 0;
+    if (pixels.isEmpty())
+        return;
 
-    const images::SanitizedSvg safe = images::sanitizeSvg(m_text.toUtf8());
-    if (!safe.error.isEmpty()) {
-        m_error = safe.error;
+    images::TaskRequest request;
+    request.task = images::Task::DrawSvg;
+    request.size = pixels;
+    request.background = background;
+    request.data = m_text.toUtf8();
+    images::TaskReply reply = images::runInHelper(std::move(request));
+    if (reply.outcome != images::Outcome::Picture) {
+        m_error = reply.reason.isEmpty() ? QStringLiteral("The SVG document cannot be drawn.") : reply.reason;
         return;
     }
-    m_droppedImages = safe.droppedImages;
-    auto renderer = std::make_unique<QSvgRenderer>();
-    if (!renderer->load(safe.document) || !renderer->isValid()) {
-        m_error = QStringLiteral("The text is not an SVG document that can be drawn.");
-        return;
-    }
-    m_renderer = std::move(renderer);
+    m_picture = std::move(reply.image);
+    m_picture.setDevicePixelRatio(ratio);
+    m_droppedImages = int(reply.droppedImages);
 }
 
 void SvgView::paintEvent(QPaintEvent*)
 {
-    ensureParsed();
+    drawNow();
     QPainter painter(this);
     if (!m_error.isEmpty()) {
         painter.fillRect(rect(), Qt::white);
@@ -68,15 +76,5 @@ void SvgView::paintEvent(QPaintEvent*)
                          m_error);
         return;
     }
-    if (!m_renderer)
-        return;
-    QSizeF box = m_renderer->viewBoxF().size();
-    if (box.isEmpty())
-        box = m_renderer->defaultSize();
-    if (box.isEmpty())
-        return;
-    const QSizeF fitted = box.scaled(QSizeF(size()), Qt::KeepAspectRatio);
-    const QRectF target(QPointF((width() - fitted.width()) / 2.0, (height() - fitted.height()) / 2.0),
-                        fitted);
-    m_renderer->render(&painter, target);
+    painter.drawImage(QPointF(0, 0), m_picture);
 }

@@ -24,4 +24,5 @@ void TfrmCAPTCHAsvg::init(const QString& input)
     beginRequest(input);
     setImgData(Base64Decode(ImgData()));
     SVG2Image1->setSvgText(ImgData());
+    SVG2Image1->drawNow(); // the prompt opens with its picture
 }

@@ -14,8 +14,9 @@ public:
 
     // Empties the answer box and draws the Base64 decoding of "req" (or "req" itself when
     // it is not Base64, as raw SVG text is not), kept in ImgData. Each decoded byte is one
-    // character, so the drawing reads the bytes as ISO 8859-1. Never raises: a document
-    // that cannot be drawn shows its error in the drawing area.
+    // character, so the drawing reads the bytes as ISO 8859-1. Waits for the image helper
+    // to draw it, up to its deadline. Never raises: a document that cannot be drawn, within
+    // the helper's limits too, shows the reason in the drawing area.
     void init(const QString& input);
 
     SvgView* SVG2Image1;

@@ -1,7 +1,5 @@
 #include "CallbackView.OTP_IMG.h"
 
-#include "ImageDecoding.h"
-
 #include <QGroupBox>
 
 TfrmOTP_IMG* frmOTP_IMG = nullptr;
@@ -9,7 +7,8 @@ TfrmOTP_IMG* frmOTP_IMG = nullptr;
 TfrmOTP_IMG::TfrmOTP_IMG(QWidget* parent)
     : TRasterImagePromptFrame({"CallbackView.OTP_IMG", QSize(384, 326), QPoint(208, 280), QPoint(294, 280),
                                TPromptPlacement::MainFormCenter},
-                              parent, images::recognizeByHeader, QRect(16, 93, 88, 50), ImageFit::SizeToImage)
+                              parent, images::Task::DecodeByHeader, QRect(16, 93, 88, 50),
+                              ImageFit::SizeToImage)
 {
     setObjectName(QStringLiteral("frmOTP_IMG"));
 

@@ -4,8 +4,7 @@
 // image file in Base64, shown in Image1 when its format is recognised.
 
 #include "CallbackView.ImageFrame.h"
-
-#include <QByteArray>
+#include "ImageTask.h"
 
 class QLabel;
 
@@ -13,9 +12,6 @@ class TRasterImagePromptFrame : public TImagePromptFrame
 {
     Q_OBJECT
 public:
-    // The Qt format name of the image data, or empty when it is not recognised.
-    using Recognizer = QByteArray (*)(const QByteArray& data);
-
     // How Image1 shows a picture.
     enum class ImageFit
     {
@@ -23,18 +19,21 @@ public:
         SizeToImage // the area takes the picture's size, its top-left corner staying
     };
 
-    // Empties the answer box, keeps "req" in ImgData and shows the image it carries when
-    // the prompt's recognizer names its format. Otherwise the earlier image stays. Data
-    // that is recognised but cannot be read raises images::ImageError.
+    // Empties the answer box and the image area, keeps "req" in ImgData and shows the image
+    // it carries when the image helper recognises it by the prompt's rules (the task) and
+    // reads it. Data that is recognised but cannot be read, or is refused, raises
+    // images::ImageError. An image the helper cannot finish within its limits is not shown.
+    // Waits for the helper, up to its deadline.
     void init(const QString& input);
 
     QLabel* Image1;
 
 protected:
-    TRasterImagePromptFrame(const TPromptLayout& layout, QWidget* parent, Recognizer recognize,
+    TRasterImagePromptFrame(const TPromptLayout& layout, QWidget* parent, images::Task task,
                             const QRect& imageArea, ImageFit fit);
 
 private:
-    Recognizer m_recognize;
+    images::Task m_task;
+    QRect m_imageArea;
     ImageFit m_fit;
 };

@@ -30,6 +30,18 @@ public:
     TPrompts& operator=(const TPrompts&) = delete;
 };
 
+// A suite with the program's prompt instances for its whole life, and a work folder of its own
+// for each test.
+class TPromptSuite : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { prompts = new TPrompts; }
+    static void TearDownTestSuite() { delete std::exchange(prompts, nullptr); }
+    static inline TPrompts* prompts = nullptr;
+
+    console_test::WorkFolder folder{"[ModuleLists]\nM={}\n"};
+};
+
 // Records the caption of every prompt that opens while it is alive and cancels it.
 class TPromptWatch
 {
@@ -89,6 +101,13 @@ inline QString Received(const TfrmInnerView& view)
 inline qsizetype CallBackLines(const TfrmInnerView& view, int code)
 {
     return console_test::OutputLines(view).count(QStringLiteral("CallBackProc [%1]").arg(code));
+}
+
+// Runs a Scripted input whose output is `output`, asynchronously, as the operator would.
+inline void RunScripted(TfrmInnerView& view, const QString& output)
+{
+    view.memInput->setPlainText(console_test::ScriptedInput(output));
+    console_test::Click(view.btnAsyncRun);
 }
 
 // A demo engine output that asks `kind` with the request document `req`.

@@ -13,23 +13,9 @@ using namespace callback_test;
 
 namespace {
 
-class CallBackProcTest : public ::testing::Test
+class CallBackProcTest : public TPromptSuite
 {
-protected:
-    static void SetUpTestSuite() { prompts = new TPrompts; }
-    static void TearDownTestSuite() { delete std::exchange(prompts, nullptr); }
-    static TPrompts* prompts;
-
-    WorkFolder folder{"[ModuleLists]\nM={}\n"};
 };
-TPrompts* CallBackProcTest::prompts = nullptr;
-
-// Runs a Scripted input whose output is `output`, asynchronously, as the operator would.
-void RunScripted(TfrmInnerView& view, const QString& output)
-{
-    view.memInput->setPlainText(ScriptedInput(output));
-    Click(view.btnAsyncRun);
-}
 
 // The input text of the last completed run, as the engine gave it back.
 QString LastInput(const TfrmInnerView& view)

@@ -4,6 +4,10 @@
 
 #include "CallbackTestSupport.h"
 
+#include "ImageSamples.h"
+#include "MimeBase64.h"
+#include "SvgView.h"
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -12,16 +16,9 @@ using namespace callback_test;
 
 namespace {
 
-class RequestsE2E : public ::testing::Test
+class RequestsE2E : public TPromptSuite
 {
-protected:
-    static void SetUpTestSuite() { prompts = new TPrompts; }
-    static void TearDownTestSuite() { delete std::exchange(prompts, nullptr); }
-    static TPrompts* prompts;
-
-    WorkFolder folder{"[ModuleLists]\nM={}\n"};
 };
-TPrompts* RequestsE2E::prompts = nullptr;
 
 QString Demo(const char* module, const char* cls, const char* input = "{}")
 {
@@ -50,6 +47,23 @@ void TypeIntoBoxes(TfrmOTP_CARD& prompt, const QStringList& texts)
         edit->setFocus();
         QTest::keyClicks(edit, texts[i]);
     }
+}
+
+// The demo engine's images look as they did when the console read and drew them itself.
+template <class Prompt> void ExpectShownAsDecodedHere(Prompt& p)
+{
+    const QImage here = QImage::fromData(MimeBase64Decode(p.ImgData()));
+    ASSERT_FALSE(here.isNull());
+    EXPECT_EQ(p.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+              here.convertToFormat(QImage::Format_RGB32));
+}
+
+void ExpectDrawnAsBefore(TfrmCAPTCHAsvg& p)
+{
+    SvgView& view = *p.SVG2Image1;
+    EXPECT_EQ(view.grab().toImage().convertToFormat(QImage::Format_RGB32),
+              ImageSamples::svgDrawnInProcess(p.ImgData().toUtf8(), view.size(),
+                                              view.palette().color(QPalette::Window)));
 }
 
 TEST_F(RequestsE2E, EachKindIsAnsweredWithTheExactFollowUpDocument)
@@ -93,7 +107,7 @@ TEST_F(RequestsE2E, EachKindIsAnsweredWithTheExactFollowUpDocument)
         {"OTP_IMG", Demo("OTP_IMG", "Auth"),
          [] {
              AnswerWith<TfrmOTP_IMG>([](TfrmOTP_IMG& p) {
-                 EXPECT_FALSE(p.Image1->pixmap().isNull());
+                 ExpectShownAsDecodedHere(p);
                  Type(p, "edtRes", QStringLiteral("5521"));
              });
          },
@@ -101,7 +115,7 @@ TEST_F(RequestsE2E, EachKindIsAnsweredWithTheExactFollowUpDocument)
         {"CAPTCHA as PNG", Demo("CAPTCHA", "Login", R"({"format":"png"})"),
          [] {
              AnswerWith<TfrmCAPTCHA>([](TfrmCAPTCHA& p) {
-                 EXPECT_FALSE(p.Image1->pixmap().isNull());
+                 ExpectShownAsDecodedHere(p);
                  Type(p, "edtCaptcha", QStringLiteral("7KX3PA"));
              });
          },
@@ -109,7 +123,7 @@ TEST_F(RequestsE2E, EachKindIsAnsweredWithTheExactFollowUpDocument)
         {"CAPTCHA as JPEG", Demo("CAPTCHA", "Login", R"({"format":"jpeg"})"),
          [] {
              AnswerWith<TfrmCAPTCHA>([](TfrmCAPTCHA& p) {
-                 EXPECT_FALSE(p.Image1->pixmap().isNull());
+                 ExpectShownAsDecodedHere(p);
                  Type(p, "edtCaptcha", QStringLiteral("e7dk"));
              });
          },
@@ -118,6 +132,7 @@ TEST_F(RequestsE2E, EachKindIsAnsweredWithTheExactFollowUpDocument)
          [] {
              AnswerWith<TfrmCAPTCHAsvg>([](TfrmCAPTCHAsvg& p) {
                  EXPECT_TRUE(p.ImgData().startsWith(QStringLiteral("<svg ")));
+                 ExpectDrawnAsBefore(p);
                  Type(p, "edtCaptcha", QStringLiteral("M4RT6W"));
              });
          },
@@ -126,6 +141,7 @@ TEST_F(RequestsE2E, EachKindIsAnsweredWithTheExactFollowUpDocument)
          [] {
              AnswerWith<TfrmCAPTCHAsvg>([](TfrmCAPTCHAsvg& p) {
                  EXPECT_TRUE(p.ImgData().startsWith(QStringLiteral("<svg ")));
+                 ExpectDrawnAsBefore(p);
                  Type(p, "edtCaptcha", QStringLiteral("HC52YN"));
              });
          },

@@ -3,6 +3,9 @@
 // What the prompt tests share: walking the focus chain, reading and choosing list entries,
 // checking where controls sit, and the answer cases of the prompts with one answer entry.
 
+#include "HelperLimitsOverride.h"
+#include "HostileImages.h"
+#include "ImageSamples.h"
 #include "ModalDriver.h"
 
 #include <QApplication>
@@ -20,6 +23,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace PromptTest {
 
@@ -94,6 +98,85 @@ void expectListsFromRequests(QComboBox* Prompt::*visible, const char* earlier,
 template <class Prompt> QImage shown(const Prompt& dlg)
 {
     return dlg.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// What a raster prompt does with a request's image.
+enum class Shows
+{
+    Picture, // shown
+    Nothing, // the image area stays empty; the prompt opens
+    Raises,  // init raises images::ImageError; the image area stays empty
+};
+
+struct RasterCase
+{
+    const char* name;
+    QByteArray bytes;
+    Shows shows;
+    QImage picture = {};                             // for Picture, unless lossy
+    QSize size = {};                                 // for a lossy Picture
+    std::optional<images::HelperLimits> limits = {}; // the helper's, when not the usual ones
+};
+
+// Images neither raster prompt shows, in each way a request image can fail.
+inline QList<RasterCase> unreadableRasterImages()
+{
+    const QByteArray png = ImageSamples::fileBytes(ImageSamples::framed(QSize(30, 12), Qt::red), "png");
+    QList<RasterCase> cases = {
+        {"TGA", ImageSamples::tgaBytes(), Shows::Nothing},
+        {"text", "not an image", Shows::Nothing},
+        {"damaged PNG", png.left(png.size() / 2), Shows::Raises},
+        {"PNG above the allocation limit", ImageSamples::pngAnnouncing(60000, 60000), Shows::Raises},
+        {"PNG with compressed texts", HostileImages::pngWithCompressedTexts(780), Shows::Raises},
+        {"JPEG with 78000 scans", HostileImages::jpegWithManyScans(78000), Shows::Raises},
+        {"helper past its deadline", png, Shows::Nothing, {}, {}, images::HelperLimits{1, 512}},
+    };
+    if (kHelperCapped)
+        cases.append(
+            {"helper past its memory cap", png, Shows::Nothing, {}, {}, images::HelperLimits{2000, 1}});
+    return cases;
+}
+
+// Each case's request follows one whose picture was shown and left text in the entry: the
+// entry is emptied, ImgData holds "req", and the image area shows the case's picture or
+// nothing, never the earlier one. Without a picture the area has `emptyArea`; with one, the
+// picture's size when the prompt sizes the area to it, else `emptyArea` again.
+template <class Prompt>
+void expectRasterRequests(QLineEdit* Prompt::*entry, QRect emptyArea, bool sizesToImage,
+                          const QList<RasterCase>& cases)
+{
+    using ImageSamples::base64;
+    using ImageSamples::request;
+    Prompt dlg;
+    const QByteArray earlier = ImageSamples::fileBytes(ImageSamples::framed(QSize(12, 8), Qt::blue), "png");
+    for (const RasterCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        dlg.init(request(base64(earlier)));
+        ASSERT_FALSE(dlg.Image1->pixmap().isNull());
+        (dlg.*entry)->setText("typed");
+
+        HelperLimitsOverride limits(c.limits.value_or(images::helperLimits()));
+        const QString req = base64(c.bytes);
+        if (c.shows == Shows::Raises) {
+            EXPECT_THROW(dlg.init(request(req)), images::ImageError);
+        } else {
+            EXPECT_NO_THROW(dlg.init(request(req)));
+        }
+        EXPECT_EQ(dlg.ImgData(), req);
+        EXPECT_TRUE((dlg.*entry)->text().isEmpty());
+        const QImage shown = dlg.Image1->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        if (c.shows != Shows::Picture) {
+            EXPECT_TRUE(dlg.Image1->pixmap().isNull());
+            EXPECT_EQ(dlg.Image1->geometry(), emptyArea);
+            continue;
+        }
+        const QSize size = c.picture.isNull() ? c.size : c.picture.size();
+        EXPECT_EQ(shown.size(), size);
+        if (!c.picture.isNull()) {
+            EXPECT_EQ(shown, c.picture.convertToFormat(QImage::Format_RGB32));
+        }
+        EXPECT_EQ(dlg.Image1->geometry(), sizesToImage ? QRect(emptyArea.topLeft(), size) : emptyArea);
+    }
 }
 
 // One prompt answers four requests in turn, each starting from init(input) with an empty entry:

@@ -1,7 +1,8 @@
 #include "CallbackView.CAPTCHAsvg.h"
-#include "ImageDecoding.h"
+#include "ImageHelper.h"
 #include "ImageSamples.h"
 #include "PromptTestSupport.h"
+#include "SvgSanitizer.h"
 #include "SvgView.h"
 
 #include <QFile>
@@ -71,6 +72,54 @@ TEST(SvgCaptchaPrompt, DrawsBase64AndRawSvgFittedAndCentred)
     EXPECT_EQ(fromBase64.pixel(2, 10), qRgb(255, 0, 0));
     EXPECT_EQ(fromBase64.pixel(366, 95), qRgb(255, 0, 0));
     EXPECT_GT(countPixels(fromBase64, Qt::black), 100) << "the text is drawn";
+
+    // Pixel for pixel what drawing the document straight onto the view gave.
+    EXPECT_EQ(fromBase64,
+              svgDrawnInProcess(svg, QSize(369, 105), dlg.SVG2Image1->palette().color(QPalette::Window)));
+}
+
+// The helper draws once per size: repaints show the kept picture, a resize draws anew.
+TEST(SvgCaptchaPrompt, DrawsOncePerSize)
+{
+    TfrmCAPTCHAsvg dlg;
+    const quint64 before = images::helperRunCount();
+    dlg.init(request(base64(captcha("once"))));
+    drawing(dlg);
+    drawing(dlg);
+    dlg.SVG2Image1->repaint();
+    EXPECT_EQ(images::helperRunCount(), before + 1);
+
+    dlg.SVG2Image1->resize(200, 50);
+    const QImage resized = drawing(dlg);
+    EXPECT_EQ(images::helperRunCount(), before + 2);
+    EXPECT_EQ(resized.size(), QSize(200, 50));
+    EXPECT_EQ(resized.pixel(1, 1), qRgb(255, 0, 0)) << "the drawing fills the new size exactly";
+
+    dlg.init(request(base64(captcha("twice"))));
+    drawing(dlg);
+    EXPECT_EQ(images::helperRunCount(), before + 3) << "a new text is drawn anew";
+}
+
+// A helper that dies (here: a memory cap no process starts under) leaves the reason in the
+// drawing area, and the prompt still answers.
+TEST(SvgCaptchaPrompt, AHelperThatDiesShowsTheLimitsAndThePromptStillWorks)
+{
+    if (!kHelperCapped)
+        GTEST_SKIP() << "the helper runs without its memory cap in this build";
+    TfrmCAPTCHAsvg dlg;
+    {
+        HelperLimitsOverride tight({2000, 1});
+        dlg.init(request(base64(captcha("ab12"))));
+        EXPECT_FALSE(dlg.SVG2Image1->isValid());
+        EXPECT_EQ(dlg.SVG2Image1->errorText(), images::limitsReason());
+    }
+    EXPECT_GT(countPixels(drawing(dlg), Qt::white), 369 * 105 / 2);
+    ModalDriver::whenModal<TfrmCAPTCHAsvg>([](TfrmCAPTCHAsvg& d) {
+        ModalDriver::typeInto(d, "edtCaptcha", "ab12");
+        ModalDriver::click(d, "Button1");
+    });
+    EXPECT_EQ(dlg.ShowModal(), 1);
+    EXPECT_EQ(dlg.resData(), "ab12");
 }
 
 // Decoded bytes are characters of their own codes: UTF-8 "é" draws as "Ã©".

@@ -1,5 +1,4 @@
 #include "CallbackView.CAPTCHA.h"
-#include "ImageDecoding.h"
 #include "ImageSamples.h"
 #include "PromptTestSupport.h"
 
@@ -34,44 +33,23 @@ TEST(CaptchaPrompt, Layout)
     EXPECT_EQ(nextTabStop(dlg.edtCaptcha), dlg.Button1);
 }
 
-// Which formats replace the image: every case follows a request whose image was shown.
-TEST(CaptchaPrompt, ShowsTheRecognisedFormatsAndKeepsTheImageOtherwise)
+// Which formats are shown, and every kind of image that is not: no case shows the picture of
+// the request before it.
+TEST(CaptchaPrompt, ShowsTheRecognisedFormatsAndNothingOfAnEarlierRequest)
 {
-    const QImage earlier = framed(QSize(12, 8), Qt::blue);
     const QImage image = framed(QSize(30, 12), Qt::red);
     const QByteArray jpeg = fileBytes(image, "jpeg");
-    const struct
-    {
-        const char* name;
-        QByteArray bytes;
-        bool shown;
-    } cases[] = {
-        {"png", fileBytes(image, "png"), true},
-        {"gif", fileBytes(image, "gif"), true},
-        {"jpeg", jpeg, true},
-        {"tiff", fileBytes(image, "tiff"), true},
-        {"ppm", fileBytes(image, "ppm"), true},
-        {"bmp", fileBytes(image, "bmp"), false},
-        {"jpeg start of 8 bytes", jpeg.left(8), false},
-        {"text", "not an image", false},
+    QList<RasterCase> cases = {
+        {"png", fileBytes(image, "png"), Shows::Picture, image},
+        {"gif", fileBytes(image, "gif"), Shows::Picture, image},
+        {"jpeg", jpeg, Shows::Picture, {}, image.size()},
+        {"tiff", fileBytes(image, "tiff"), Shows::Picture, image},
+        {"ppm", fileBytes(image, "ppm"), Shows::Picture, image},
+        {"bmp", fileBytes(image, "bmp"), Shows::Nothing},
+        {"jpeg start of 8 bytes", jpeg.left(8), Shows::Nothing},
     };
-    TfrmCAPTCHA dlg;
-    for (const auto& c : cases) {
-        dlg.init(request(base64(fileBytes(earlier, "png"))));
-        ASSERT_EQ(shown(dlg), earlier.convertToFormat(QImage::Format_RGB32));
-        dlg.edtCaptcha->setText("typed");
-
-        const QString req = base64(c.bytes);
-        dlg.init(request(req));
-        EXPECT_EQ(dlg.ImgData(), req) << c.name << ": ImgData holds the Base64 text itself";
-        EXPECT_TRUE(dlg.edtCaptcha->text().isEmpty()) << c.name;
-        if (!c.shown)
-            EXPECT_EQ(shown(dlg), earlier.convertToFormat(QImage::Format_RGB32)) << c.name;
-        else if (qstrcmp(c.name, "jpeg") == 0)
-            EXPECT_EQ(shown(dlg).size(), image.size()) << c.name; // lossy
-        else
-            EXPECT_EQ(shown(dlg), image.convertToFormat(QImage::Format_RGB32)) << c.name;
-    }
+    cases += unreadableRasterImages();
+    expectRasterRequests<TfrmCAPTCHA>(&TfrmCAPTCHA::edtCaptcha, QRect(16, 24, 369, 105), false, cases);
 }
 
 TEST(CaptchaPrompt, ReadsReqInAnyCaseAndToleratesRequestsWithoutIt)
@@ -87,9 +65,10 @@ TEST(CaptchaPrompt, ReadsReqInAnyCaseAndToleratesRequestsWithoutIt)
     }
     for (const QString& input : {QString("not json"), QString("[1,2]"), QString("{}"),
                                  QString("{\"req\":null}"), request(req, "image")}) {
+        dlg.init(request(req));
         dlg.init(input);
         EXPECT_TRUE(dlg.ImgData().isEmpty()) << input.toStdString();
-        EXPECT_EQ(shown(dlg), image.convertToFormat(QImage::Format_RGB32)) << input.toStdString();
+        EXPECT_TRUE(dlg.Image1->pixmap().isNull()) << input.toStdString();
     }
 }
 
@@ -122,18 +101,6 @@ TEST(CaptchaPrompt, ImageIsDrawnAtItsSizeFromTheTopLeftAndClipped)
     EXPECT_EQ(area.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(area.pixel(49, 19), qRgb(0, 0, 0));
     EXPECT_EQ(countPixels(area, Qt::red), 48 * 18) << "neither stretched nor centred";
-}
-
-TEST(CaptchaPrompt, DamagedImageDataRaises)
-{
-    const QByteArray png = fileBytes(framed(QSize(30, 12), Qt::red), "png");
-    TfrmCAPTCHA dlg;
-    for (const QByteArray& bad : {png.left(png.size() / 2), pngAnnouncing(60000, 60000)}) {
-        dlg.edtCaptcha->setText("typed");
-        EXPECT_THROW(dlg.init(request(base64(bad))), images::ImageError);
-        EXPECT_TRUE(dlg.edtCaptcha->text().isEmpty());
-        EXPECT_EQ(dlg.ImgData(), base64(bad));
-    }
 }
 
 TEST(CaptchaPrompt, AnswersThroughOkAndNothingElse)

@@ -1,5 +1,4 @@
 #include "CallbackView.OTP_IMG.h"
-#include "ImageDecoding.h"
 #include "ImageSamples.h"
 #include "PromptTestSupport.h"
 
@@ -54,35 +53,28 @@ TEST(TokenImagePrompt, ButtonsAndEntryStayAboveALargeImage)
     EXPECT_EQ(dlg.ShowModal(), 1);
 }
 
-// Which formats replace the image, and Image1 taking each image's size at 16, 93.
-TEST(TokenImagePrompt, ShowsBmpPngGifJpegAtTheirSize)
+// Which formats are shown, Image1 taking each image's size at 16, 93, and every kind of image
+// that is not: no case shows the picture of the request before it.
+TEST(TokenImagePrompt, ShowsBmpPngGifJpegAtTheirSizeAndNothingOfAnEarlierRequest)
 {
-    const QImage earlier = framed(QSize(12, 8), Qt::blue);
-    const struct
-    {
-        const char* format;
-        QSize size;
-        bool shown;
-    } cases[] = {
-        {"bmp", {120, 120}, true}, {"png", {33, 77}, true},   {"gif", {140, 40}, true},
-        {"jpeg", {64, 64}, true},  {"tiff", {30, 30}, false}, {"ppm", {30, 30}, false},
+    const QByteArray png = fileBytes(framed(QSize(30, 12), Qt::red), "png");
+    QByteArray corrupt = png;
+    corrupt.replace(corrupt.size() - 20, 8, "garbage!"); // inside the image data
+    QList<RasterCase> cases = {
+        {"bmp", fileBytes(framed({120, 120}, Qt::red), "bmp"), Shows::Picture, framed({120, 120}, Qt::red)},
+        {"png", fileBytes(framed({33, 77}, Qt::red), "png"), Shows::Picture, framed({33, 77}, Qt::red)},
+        {"gif", fileBytes(framed({140, 40}, Qt::red), "gif"), Shows::Picture, framed({140, 40}, Qt::red)},
+        {"jpeg", fileBytes(framed({64, 64}, Qt::red), "jpeg"), Shows::Picture, {}, QSize(64, 64)},
+        {"tiff", fileBytes(framed({30, 30}, Qt::red), "tiff"), Shows::Nothing},
+        {"ppm", fileBytes(framed({30, 30}, Qt::red), "ppm"), Shows::Nothing},
+        {"corrupt png", corrupt, Shows::Raises},
+        {"PNG signature alone", QByteArray("\x89PNG\r\n\x1A\n", 8), Shows::Raises},
+        {"BM and no bitmap", QByteArray("BM") + QByteArray(60, '\x01'), Shows::Raises},
+        {"GIF header alone", QByteArray("GIF89a"), Shows::Raises},
+        {"JPEG start alone", QByteArray("\xFF\xD8\xFF\xE0", 4), Shows::Raises},
     };
-    TfrmOTP_IMG dlg;
-    for (const auto& c : cases) {
-        dlg.init(request(base64(fileBytes(earlier, "png"))));
-        dlg.edtRes->setText("typed");
-        const QImage image = framed(c.size, Qt::red);
-        const QString req = base64(fileBytes(image, c.format));
-        dlg.init(request(req));
-        EXPECT_EQ(dlg.ImgData(), req) << c.format;
-        EXPECT_TRUE(dlg.edtRes->text().isEmpty()) << c.format;
-        const QImage expected = (c.shown ? image : earlier).convertToFormat(QImage::Format_RGB32);
-        EXPECT_EQ(dlg.Image1->geometry(), QRect(QPoint(16, 93), expected.size())) << c.format;
-        if (qstrcmp(c.format, "jpeg") == 0)
-            EXPECT_EQ(shown(dlg).size(), expected.size()); // lossy
-        else
-            EXPECT_EQ(shown(dlg), expected) << c.format;
-    }
+    cases += unreadableRasterImages();
+    expectRasterRequests<TfrmOTP_IMG>(&TfrmOTP_IMG::edtRes, QRect(16, 93, 88, 50), true, cases);
 }
 
 TEST(TokenImagePrompt, ReqInAnyCaseLineBreaksAndMissingImages)
@@ -99,29 +91,10 @@ TEST(TokenImagePrompt, ReqInAnyCaseLineBreaksAndMissingImages)
         EXPECT_EQ(shown(dlg), image.convertToFormat(QImage::Format_RGB32)) << input.left(20).toStdString();
     }
     for (const QString& input : {QString("not json"), QString("{}"), request(""), request("Qg==")}) {
+        dlg.init(request(encoded));
         dlg.init(input);
-        EXPECT_EQ(shown(dlg), image.convertToFormat(QImage::Format_RGB32)) << input.toStdString();
-        EXPECT_EQ(dlg.Image1->size(), image.size());
-    }
-}
-
-TEST(TokenImagePrompt, DataThatStartsLikeAnImageButIsDamagedRaises)
-{
-    const QByteArray png = fileBytes(framed(QSize(30, 12), Qt::red), "png");
-    QByteArray corrupt = png;
-    corrupt.replace(corrupt.size() - 20, 8, "garbage!"); // inside the image data
-    const QByteArray cases[] = {png.left(png.size() / 2),
-                                corrupt,
-                                QByteArray("\x89PNG\r\n\x1A\n", 8),
-                                QByteArray("BM") + QByteArray(60, '\x01'),
-                                QByteArray("GIF89a"),
-                                QByteArray("\xFF\xD8\xFF\xE0", 4),
-                                pngAnnouncing(60000, 60000)};
-    TfrmOTP_IMG dlg;
-    for (const QByteArray& bad : cases) {
-        dlg.edtRes->setText("typed");
-        EXPECT_THROW(dlg.init(request(base64(bad))), images::ImageError) << bad.left(8).toHex().toStdString();
-        EXPECT_TRUE(dlg.edtRes->text().isEmpty());
+        EXPECT_TRUE(dlg.Image1->pixmap().isNull()) << input.toStdString();
+        EXPECT_EQ(dlg.Image1->geometry(), QRect(16, 93, 88, 50));
     }
 }
 

@@ -1,9 +1,11 @@
 #include "ImageSamples.h"
 
 #include <QBuffer>
+#include <QImageWriter>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QSvgRenderer>
 
 namespace ImageSamples {
 
@@ -138,6 +140,87 @@ QByteArray pngAnnouncing(quint32 width, quint32 height)
     putBigEndian(png, 20, height);
     putBigEndian(png, 29, crc32(png.mid(12, 17)));
     return png;
+}
+
+QByteArray tgaBytes()
+{
+    QByteArray tga(18, '\0');
+    tga[2] = 2;  // uncompressed true colour
+    tga[12] = 2; // width 2
+    tga[14] = 1; // height 1
+    tga[16] = 24;
+    tga.append(QByteArray(6, '\x7F'));
+    return tga;
+}
+
+QByteArray pngChunk(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray chunk(4, '\0');
+    putBigEndian(chunk, 0, quint32(data.size()));
+    chunk += type + data;
+    chunk += QByteArray(4, '\0');
+    putBigEndian(chunk, chunk.size() - 4, crc32(type + data));
+    return chunk;
+}
+
+QByteArray pngWithChunks(const QList<QByteArray>& chunks)
+{
+    QByteArray png = fileBytes(framed(QSize(1, 1), Qt::white), "png");
+    // Signature (8), then the header chunk: length, type, 13 bytes, CRC.
+    png.insert(8 + 25, chunks.join());
+    return png;
+}
+
+QByteArray progressiveJpeg(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    if (!writer.write(image))
+        qFatal("cannot write a progressive JPEG sample");
+    return bytes;
+}
+
+QByteArray jpegWithEmptyScans(const QByteArray& jpeg, int scans)
+{
+    // A DC refinement scan of the first component: its header and nothing after it.
+    const QByteArray scan("\xFF\xDA\x00\x08\x01\x01\x00\x00\x00\x10", 10);
+    QByteArray out = jpeg;
+    out.insert(out.size() - 2, scan.repeated(scans));
+    return out;
+}
+
+QByteArray plainCaptchaSvg()
+{
+    QByteArray body = "<rect width='200' height='50' fill='#eee'/>";
+    const char letters[] = "x7Kp2Q";
+    for (int i = 0; i < 6; ++i)
+        body += "<text x='" + QByteArray::number(10 + 30 * i) + "' y='38' font-size='32' transform='rotate(" +
+                QByteArray::number(i * 7 - 15) + " " + QByteArray::number(20 + 30 * i) + " 25)'>" +
+                QByteArray(1, letters[i]) + "</text>";
+    for (int i = 0; i < 8; ++i)
+        body += "<path d='M0 " + QByteArray::number(5 * i) + " C60 " + QByteArray::number(50 - 4 * i) +
+                " 140 " + QByteArray::number(6 * i) + " 200 " + QByteArray::number(45 - 5 * i) +
+                "' stroke='#333' fill='none'/>";
+    return "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 50'>" + body + "</svg>";
+}
+
+QImage svgDrawnInProcess(const QByteArray& svg, QSize size, QColor background)
+{
+    QSvgRenderer renderer(svg);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(background);
+    QSizeF box = renderer.viewBoxF().size();
+    if (box.isEmpty())
+        box = renderer.defaultSize();
+    const QSizeF fitted = box.scaled(QSizeF(size), Qt::KeepAspectRatio);
+    QPainter painter(&image);
+    renderer.render(&painter, QRectF(QPointF((size.width() - fitted.width()) / 2.0,
+                                             (size.height() - fitted.height()) / 2.0),
+                                     fitted));
+    return image;
 }
 
 QString request(const QString& req, const QString& name)

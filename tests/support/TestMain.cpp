@@ -1,3 +1,5 @@
+#include "ImageHelper.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,5 +10,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    // Test programs live outside the program's folder, where the image helper is.
+    images::setHelperProgramFallback(QStringLiteral(CONSOLE_IMAGE_HELPER_FILE));
     return RUN_ALL_TESTS();
 }

@@ -1,9 +1,9 @@
-#include "ImageDecoding.h"
+#include "HostileImages.h"
 #include "ImageSamples.h"
-#include "MimeBase64.h"
+#include "ImageStructure.h"
+#include "SvgSanitizer.h"
 
 #include <QFile>
-#include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -15,114 +15,6 @@ using ImageSamples::fileBytes;
 using ImageSamples::framed;
 
 namespace {
-
-QByteArray sample(const char* format)
-{
-    return fileBytes(framed(QSize(30, 12), Qt::red), format);
-}
-
-// A minimal uncompressed true-colour TGA: no signature, so only a guessing reader takes it.
-QByteArray tgaBytes()
-{
-    QByteArray tga(18, '\0');
-    tga[2] = 2;  // uncompressed true colour
-    tga[12] = 2; // width 2
-    tga[14] = 1; // height 1
-    tga[16] = 24;
-    tga.append(QByteArray(6, '\x7F'));
-    return tga;
-}
-
-TEST(ImageDecoding, RecognitionByContentAndByHeader)
-{
-    const QByteArray jpeg = sample("jpeg");
-    const struct
-    {
-        const char* name;
-        QByteArray data;
-        const char* byContent; // CAPTCHA
-        const char* byHeader;  // token image
-    } cases[] = {
-        {"png", sample("png"), "png", "png"},
-        {"gif", sample("gif"), "gif", "gif"},
-        {"jpeg", jpeg, "jpeg", "jpeg"},
-        {"bmp", sample("bmp"), "", "bmp"},
-        {"tiff", sample("tiff"), "tiff", ""},
-        {"ppm", sample("ppm"), "ppm", ""},
-        {"pgm", sample("pgm"), "ppm", ""},
-        {"pbm", sample("pbm"), "ppm", ""},
-        {"tga", tgaBytes(), "", ""},
-        {"empty", {}, "", ""},
-        {"jpeg start, 8 bytes", jpeg.left(8), "", "jpeg"},
-        {"jpeg start, 9 bytes", jpeg.left(9), "jpeg", "jpeg"},
-        {"FF D8 alone", "\xFF\xD8", "", "jpeg"},
-        {"B alone", "B", "", ""},
-        {"BM alone", "BM", "", "bmp"},
-        {"PNG signature short of a byte", QByteArray("\x89PNG\r\n\x1A", 7), "", ""},
-        {"PNG signature alone", QByteArray("\x89PNG\r\n\x1A\n", 8), "png", "png"},
-        {"GIF alone", "GIF", "", "gif"},
-        {"BM before a PNG signature", QByteArray("BM\x89PNG\r\n\x1A\n", 10), "", "bmp"},
-        {"text", "hello, world", "", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(recognizeByContent(c.data), QByteArray(c.byContent)) << c.name;
-        EXPECT_EQ(recognizeByHeader(c.data), QByteArray(c.byHeader)) << c.name;
-    }
-}
-
-TEST(ImageDecoding, DecodesEachFormatAtItsSize)
-{
-    for (const char* format : {"png", "gif", "jpeg", "bmp", "tiff", "ppm"}) {
-        const QImage image = decodeImage(sample(format), format);
-        EXPECT_EQ(image.size(), QSize(30, 12)) << format;
-    }
-    EXPECT_EQ(QImageReader::allocationLimit(), kAllocationLimitMB);
-}
-
-TEST(ImageDecoding, DamagedDataRaisesTheReadersError)
-{
-    const QByteArray png = sample("png");
-    QByteArray corrupt = png;
-    for (qsizetype i = 40; i < corrupt.size() - 12; ++i)
-        corrupt[i] = static_cast<char>(0x5A);
-    for (const QByteArray& data : {png.left(20), png.left(60), corrupt, QByteArray("\x89PNG\r\n\x1A\n", 8)}) {
-        try {
-            decodeImage(data, "png");
-            ADD_FAILURE() << "damaged PNG of " << data.size() << " bytes was read";
-        } catch (const ImageError& e) {
-            EXPECT_NE(std::string(e.what()).find("PNG"), std::string::npos) << e.what();
-        }
-    }
-    // Data read with the wrong reader is damaged data too.
-    EXPECT_THROW(decodeImage(sample("gif"), "png"), ImageError);
-}
-
-TEST(ImageDecoding, RefusesImagesAboveTheAllocationLimit)
-{
-    QByteArray bmp = sample("bmp");
-    const auto put32 = [&bmp](int at, qint32 v) {
-        for (int i = 0; i < 4; ++i)
-            bmp[at + i] = static_cast<char>(v >> (8 * i));
-    };
-    put32(18, 5000); // width: 100 MB of pixels
-    put32(22, 5000); // height
-    const struct
-    {
-        QByteArray data;
-        const char* format;
-    } cases[] = {{ImageSamples::pngAnnouncing(50000, 50000), "png"}, {bmp, "bmp"}};
-    for (const auto& c : cases) {
-        try {
-            decodeImage(c.data, c.format);
-            ADD_FAILURE() << c.format << " above the limit was read";
-        } catch (const ImageError& e) {
-            EXPECT_NE(std::string(e.what()).find("too large"), std::string::npos) << e.what();
-        }
-    }
-    // A large image within the limit still reads.
-    EXPECT_EQ(decodeImage(fileBytes(framed(QSize(3000, 2000), Qt::red), "png"), "png").size(),
-              QSize(3000, 2000));
-}
 
 QImage render(const QByteArray& svg)
 {
@@ -222,18 +114,91 @@ TEST_F(SvgSanitizing, KeepsEmbeddedRasterImagesAndTheRestOfTheDrawing)
                   0)
             << format;
     }
-    // Prefixed names, entities from the internal subset, CDATA style and Latin-1 text survive.
+    // Prefixed names, a type declaration without entities, CDATA style and Latin-1 text survive.
     const QByteArray rich =
-        "<!DOCTYPE svg [<!ENTITY fill \"red\">]>"
+        "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+        "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\">"
         "<s:svg xmlns:s='http://www.w3.org/2000/svg' width='40' height='40'>"
         "<s:style><![CDATA[ .b { fill: blue; } ]]></s:style>"
-        "<s:rect width='20' height='40' fill='&fill;'/><s:rect class='b' x='20' width='20' height='40'/>"
+        "<s:rect width='20' height='40' fill='red'/><s:rect class='b' x='20' width='20' height='40'/>"
         "<s:text x='50' y='10'>\xC3\xA9</s:text></s:svg>";
     const SanitizedSvg safe = sanitizeSvg(rich);
     ASSERT_TRUE(safe.error.isEmpty()) << safe.error.toStdString();
     EXPECT_EQ(ImageSamples::countPixels(render(safe.document), Qt::red), 20 * 40);
     EXPECT_EQ(ImageSamples::countPixels(render(safe.document), Qt::blue), 20 * 40);
     EXPECT_TRUE(safe.document.contains("\xC3\xA9"));
+}
+
+// The count follows the renderer: a target named by xml:id, a reference whose first character
+// is not "#", one given as plain href; the safe form spells each as the one id and reference
+// counted, and draws exactly what was counted.
+TEST_F(SvgSanitizing, CountsReferencesAsTheRendererFollowsThem)
+{
+    const QByteArray red = "<rect width='40' height='40' fill='red'/>";
+    const struct
+    {
+        const char* name;
+        QByteArray document;
+        int redPixels; // drawn by the safe form
+    } cases[] = {
+        {"#id", svg("<defs><g id='g'>" + red + "</g></defs><use xlink:href='#g'/>"), 1600},
+        {"reference starting x", svg("<defs><g id='g'>" + red + "</g></defs><use xlink:href='xg'/>"), 1600},
+        {"plain href", svg("<defs><g id='g'>" + red + "</g></defs><use href='#g'/>"), 1600},
+        {"xlink:href of one character, then href",
+         svg("<defs><g id='g'>" + red + "</g></defs><use xlink:href='#' href='#g'/>"), 1600},
+        {"target by xml:id", svg("<defs><g xml:id='g'>" + red + "</g></defs><use xlink:href='#g'/>"), 1600},
+        {"id before xml:id", svg("<defs><g xml:id='g' id='h'>" + red + "</g></defs><use xlink:href='#g'/>"),
+         0},
+        {"prefix other than xlink",
+         svg("<defs><g id='g'>" + red + "</g></defs><use xmlns:o='urn:o' o:href='#g'/>"), 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(redPixels(c.document), c.redPixels) << c.name << ": the renderer draws the case as listed";
+        const SanitizedSvg safe = sanitizeSvg(c.document);
+        ASSERT_TRUE(safe.error.isEmpty()) << c.name << ": " << safe.error.toStdString();
+        EXPECT_EQ(redPixels(safe.document), c.redPixels) << c.name;
+        EXPECT_FALSE(safe.document.contains("xml:id")) << c.name;
+        EXPECT_FALSE(safe.document.contains(" href")) << c.name;
+    }
+    // Tiers of ten copies are counted as drawn, whichever way their references are spelled.
+    EXPECT_TRUE(sanitizeSvg(HostileImages::referencesWithoutHash()).error.contains("too many elements"));
+    EXPECT_TRUE(sanitizeSvg(HostileImages::targetsByXmlId()).error.contains("too many elements"));
+}
+
+// No CAPTCHA needs entities; expanded, they pass every limit counted on the text.
+TEST_F(SvgSanitizing, RefusesDocumentsThatDeclareEntities)
+{
+    for (const QByteArray& document :
+         {HostileImages::entityExpansion(),
+          svg("<rect width='40' height='40' fill='&f;'/>", "<!DOCTYPE svg [<!ENTITY f \"red\">]>"),
+          svg("<rect width='40' height='40'/>", "<!DOCTYPE svg [<!ENTITY % p \"x\">]>")}) {
+        const SanitizedSvg safe = sanitizeSvg(document);
+        EXPECT_TRUE(safe.error.contains("entities")) << safe.error.toStdString();
+        EXPECT_TRUE(safe.document.isEmpty());
+    }
+}
+
+// An embedded image the raster rules refuse refuses the document; one they read is kept.
+TEST_F(SvgSanitizing, RefusesEmbeddedImagesTheRasterRulesRefuse)
+{
+    const struct
+    {
+        const char* type;
+        QByteArray bytes;
+        const char* refusal;
+    } cases[] = {
+        {"image/png", HostileImages::pngWithCompressedTexts(3), "compressed text"},
+        {"image/jpeg", HostileImages::jpegWithManyScans(kJpegScanLimit + 1), "scans"},
+        {"image/jpeg", HostileImages::jpegWithManyScans(10), nullptr},
+    };
+    for (const auto& c : cases) {
+        const SanitizedSvg safe = sanitizeSvg(HostileImages::svgEmbedding(c.type, c.bytes));
+        if (c.refusal) {
+            EXPECT_TRUE(safe.error.contains(c.refusal)) << safe.error.toStdString();
+        } else {
+            EXPECT_TRUE(safe.error.isEmpty()) << safe.error.toStdString();
+        }
+    }
 }
 
 TEST_F(SvgSanitizing, SyntaxErrorsReportTheirPlace)
@@ -303,38 +268,6 @@ TEST_F(SvgSanitizing, RefusesDocumentsAboveTheLimits)
         EXPECT_EQ(!safe.error.isEmpty(), c.refused) << c.name << ": " << safe.error.toStdString();
         EXPECT_EQ(safe.document.isEmpty(), c.refused) << c.name;
     }
-}
-
-// Outside data must never crash the helpers: feed them mutated samples of every format.
-TEST(ImageDecodingRobustness, MutatedInputsNeverCrash)
-{
-    QRandomGenerator rng(7301);
-    const QByteArray svgSample =
-        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='60' "
-        "height='20'><text x='2' y='15'>ab12</text><path d='M0 0 L60 20'/><image width='5' height='5' "
-        "xlink:href='data:image/png;base64," +
-        fileBytes(framed(QSize(3, 3), Qt::red), "png").toBase64() + "'/></svg>";
-    const QList<QByteArray> seeds = {sample("png"),  sample("gif"), sample("jpeg"), sample("bmp"),
-                                     sample("tiff"), sample("ppm"), tgaBytes(),     svgSample};
-    int decoded = 0;
-    for (int round = 0; round < 1000; ++round) {
-        for (const QByteArray& seed : seeds) {
-            const QByteArray data = ImageSamples::mutate(seed, rng);
-            for (const QByteArray& format : {recognizeByContent(data), recognizeByHeader(data)}) {
-                if (format.isEmpty())
-                    continue;
-                try {
-                    decoded += !decodeImage(data, format).isNull();
-                } catch (const ImageError&) {
-                }
-            }
-            const SanitizedSvg safe = sanitizeSvg(data);
-            if (safe.error.isEmpty())
-                render(safe.document);
-            MimeBase64Decode(QString::fromLatin1(data));
-        }
-    }
-    EXPECT_GT(decoded, 0); // the mutations leave some images readable, so readers were reached
 }
 
 } // namespace

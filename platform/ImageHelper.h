@@ -1,0 +1,41 @@
+#pragma once
+
+// The console's side of the image helper: every request image is decoded or drawn by a
+// helper program started for it, never in the console. The helper runs under a memory cap
+// and the console waits for it up to a deadline; past either, or when the helper dies or
+// answers out of form, it is killed and the task Failed. The wait blocks the calling
+// thread (the user-interface thread) for the deadline at the most.
+
+#include "ImageTask.h"
+
+#include <QString>
+
+namespace images {
+
+struct HelperLimits
+{
+    int deadlineMs = 2000;
+    quint32 memoryCapMB = 512;
+};
+
+HelperLimits helperLimits();
+// For tests: tighter limits make the helper's failures reachable with ordinary images.
+void setHelperLimits(const HelperLimits& limits);
+
+// The helper is looked for beside the running program first; programs that live elsewhere
+// (tests, benchmarks) name the file to use when it is not there.
+void setHelperProgramFallback(const QString& file);
+// The helper's file, or empty when there is none.
+QString helperProgram();
+
+// Runs one task in a fresh helper. Never raises; memoryCapMB of the request is replaced by
+// the limits'. Every Failed outcome writes one line to the debug output.
+TaskReply runInHelper(TaskRequest request);
+
+// Why a Failed task's image is not shown, for the places that show a reason.
+QString limitsReason();
+
+// How many helpers were started so far (for tests: a picture kept is not drawn again).
+quint64 helperRunCount();
+
+} // namespace images

@@ -1,0 +1,131 @@
+#include "HostileImages.h"
+
+#include "ImageSamples.h"
+
+namespace HostileImages {
+
+namespace {
+
+const QByteArray kHead = "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
+                         "viewBox='0 0 200 50'>";
+
+QByteArray svg(const QByteArray& body, const QByteArray& before = {})
+{
+    return before + kHead + body + "</svg>";
+}
+
+QByteArray number(int n)
+{
+    return QByteArray::number(n);
+}
+
+// Three tiers of a hundred: the last draws a million translucent rectangles over the whole
+// area from some 300 elements. `reference` spells the reference to a tier, `id` the
+// attribute that names it.
+QByteArray tiers(const QByteArray& id, const QByteArray& reference)
+{
+    QByteArray body = "<defs><g " + id + "='t0'>" +
+                      QByteArray("<rect width='200' height='50' fill='red' opacity='0.5'/>").repeated(100) +
+                      "</g>";
+    for (int k = 1; k <= 2; ++k)
+        body += "<g " + id + "='t" + number(k) + "'>" +
+                ("<use xlink:href='" + reference + "t" + number(k - 1) + "'/>").repeated(100) + "</g>";
+    return svg(body + "</defs><use xlink:href='" + reference + "t2'/>");
+}
+
+} // namespace
+
+QByteArray dashedZigzag(int segments)
+{
+    return svg("<path d='M0 0" + QByteArray(" L200 50 L0 0").repeated(segments / 2) +
+               "' fill='none' stroke='black' stroke-width='50' stroke-dasharray='1 1'/>");
+}
+
+QByteArray scaledCurveCopies(int uses)
+{
+    QByteArray d = "M0 0";
+    for (int i = 1; i <= 10; ++i)
+        d += " C " + number(i) + " 50 " + number(i + 1) + " -50 " + number(i + 2) + " 0";
+    return svg("<defs><path id='c' d='" + d +
+               "' transform='scale(80000)' fill='none' opacity='0.5' stroke='red' stroke-width='4'/></defs>" +
+               QByteArray("<use xlink:href='#c'/>").repeated(uses));
+}
+
+QByteArray unknownFontFamilies(int texts)
+{
+    // Character references: the SVG prompt reads the document's bytes as ISO 8859-1.
+    QByteArray body;
+    for (int i = 0; i < texts; ++i)
+        body += "<text x='0' y='40' font-size='40' font-family='nofamily" + number(i) +
+                "'>Ab&#x416;&#x3A9;&#x4E2D;&#xD55C;&#x639;&#x915;</text>";
+    return svg(body);
+}
+
+QByteArray descendantStyleRules(int rules, int depth)
+{
+    QByteArray style = "<style>";
+    for (int i = 0; i < rules; ++i)
+        style += ".n" + number(i) + " g{fill:red}";
+    style += "</style>";
+    return svg(style + QByteArray("<g>").repeated(depth) + "<rect width='200' height='50'/>" +
+               QByteArray("</g>").repeated(depth));
+}
+
+QByteArray pngWithCompressedTexts(int chunks)
+{
+    // zlib's stream of a megabyte of one letter, without qCompress's length prefix.
+    const QByteArray inflated = qCompress(QByteArray(1024 * 1024, 'a'), 9).mid(4);
+    QList<QByteArray> list;
+    for (int i = 0; i < chunks; ++i)
+        list.append(ImageSamples::pngChunk("zTXt", "Comment" + QByteArray(2, '\0') + inflated));
+    return ImageSamples::pngWithChunks(list);
+}
+
+QByteArray jpegWithManyScans(int scans)
+{
+    // Each scan is a pass over all the image's blocks, however little data it has.
+    return ImageSamples::jpegWithEmptyScans(
+        ImageSamples::progressiveJpeg(ImageSamples::framed(QSize(1024, 1024), Qt::red)), scans);
+}
+
+QByteArray entityExpansion()
+{
+    // Each expansion stays within the XML reader's own limit; together they do not.
+    return svg("<text x='0' y='40'>" + QByteArray("&e;").repeated(1000) + "</text>",
+               "<!DOCTYPE svg [<!ENTITY e '" + QByteArray(4000, 'x') + "'>]>");
+}
+
+QByteArray referencesWithoutHash()
+{
+    return tiers("id", "x");
+}
+
+QByteArray targetsByXmlId()
+{
+    return tiers("xml:id", "#");
+}
+
+QByteArray svgEmbedding(const char* mediaType, const QByteArray& bytes)
+{
+    return svg("<image width='200' height='50' xlink:href='data:" + QByteArray(mediaType) + ";base64," +
+               bytes.toBase64() + "'/>");
+}
+
+QList<Case> svgTable()
+{
+    return {
+        {"dashed zigzag of 4000 segments", dashedZigzag(4000), nullptr},
+        {"curve scaled 80000x drawn 498 times", scaledCurveCopies(498), nullptr},
+        {"998 texts in unknown font families", unknownFontFamilies(998), nullptr},
+        {"10000 descendant rules over 990 groups", descendantStyleRules(10000, 990), nullptr},
+        // As many as the text limit lets through once in Base64.
+        {"PNG with 700 compressed texts", svgEmbedding("image/png", pngWithCompressedTexts(700)),
+         "compressed text"},
+        {"JPEG with 20000 empty scans", svgEmbedding("image/jpeg", jpegWithManyScans(20000)), "scans"},
+        {"entity expansion", entityExpansion(), "entities"},
+        {"references without #", referencesWithoutHash(), "too many elements"},
+        {"targets by xml:id", targetsByXmlId(), "too many elements"},
+    };
+}
+
+} // namespace HostileImages
