@@ -277,6 +277,7 @@ void TfrmInnerView::CommitRuns(std::vector<std::shared_ptr<TCompletedRun>>& aRun
     FCompletedRuns.PopFront(aRuns.size());
     for (const std::shared_ptr<TCompletedRun>& run : aRuns)
         run->Shown = true;
+    // Emptied before the requests go out: these runs are committed even if posting one fails.
     const std::vector<std::shared_ptr<TCompletedRun>> runs = std::move(aRuns);
     aRuns.clear();
     for (const std::shared_ptr<TCompletedRun>& run : runs) {
