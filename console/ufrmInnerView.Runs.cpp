@@ -240,7 +240,7 @@ void TfrmInnerView::CompleteRuns(std::shared_ptr<TCompletedRun> aOwn)
         CommitRuns(batch, lines);
         cbResultLists->setChecked(false);
     } catch (...) {
-        if (FResultSet->has_value() && batch.size() > 0)
+        if (FResultSet->has_value() && !batch.empty())
             (*FResultSet)->truncate(committed);
         try {
             ShowJSONTree();
