@@ -2,10 +2,6 @@
 
 #include "IniFiles.h"
 
-#include <QFile>
-
-#include <stdexcept>
-
 QStringList SplitStringListText(const QString& text)
 {
     QStringList lines;
@@ -31,13 +27,5 @@ QStringList SplitStringListText(const QString& text)
 
 QStringList LoadStringListFromFile(const QString& fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
-            QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, file.errorString()).toStdString());
-    return SplitStringListText(DecodeTextFile(bytes));
+    return SplitStringListText(DecodeTextFile(ReadWholeFile(fileName)));
 }

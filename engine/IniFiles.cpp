@@ -1,6 +1,7 @@
 #include "IniFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <stdexcept>
 
@@ -131,10 +132,16 @@ QStringList SplitTextLines(const QString& text)
 
 QByteArray ReadWholeFile(const QString& fileName)
 {
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". It is not a regular file.").arg(fileName));
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly))
         throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, f.errorString()));
-    return f.readAll();
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        throw EFOpenError(QStringLiteral("Cannot read file \"%1\". %2").arg(fileName, f.errorString()));
+    return bytes;
 }
 
 EFOpenError::EFOpenError(const QString& message) : std::runtime_error(message.toStdString()) {}

@@ -69,5 +69,7 @@ QString DecodeTextFile(const QByteArray& bytes);
 // Lines ended by CR LF, CR or LF; a final line break adds no empty line. Nothing is stripped.
 QStringList SplitTextLines(const QString& text);
 
-// All bytes of a file; raises EFOpenError when it cannot be opened.
+// All bytes of a file; raises EFOpenError when it cannot be opened or read. What is not a
+// regular file (a FIFO would block the open for good, a device could read without end) is
+// refused before it is opened, as a file that cannot be opened.
 QByteArray ReadWholeFile(const QString& fileName);

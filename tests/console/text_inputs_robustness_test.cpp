@@ -4,14 +4,18 @@
 
 #include "Base64.h"
 #include "DelimitedText.h"
+#include "FifoWatch.h"
 #include "IniFiles.h"
 #include "MimeBase64.h"
 #include "StringListFile.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace {
@@ -85,3 +89,36 @@ TEST(TextInputsRobustness, PrefixesAndMutationsAreReadWithoutFault)
 }
 
 } // namespace
+
+TEST(TextInputsRobustness, WhatIsNotARegularFileIsRefusedUnread)
+{
+    // A FIFO would hold the reader in open for good, a device could read without end: both are
+    // refused as an unreadable file is, before anything opens them.
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    FifoWatch watch(fifo);
+    ASSERT_TRUE(watch.Made());
+    const QString device = dir.filePath(QStringLiteral("device"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
+    const QString folder = dir.filePath(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+
+    const std::function<void(const QString&)> readers[] = {
+        [](const QString& path) { TMemIniFile ini(path); },
+        [](const QString& path) { LoadStringListFromFile(path); },
+    };
+    for (const QString& path : {fifo, device, folder}) {
+        for (const auto& read : readers) {
+            SCOPED_TRACE(path.toStdString());
+            try {
+                read(path);
+                ADD_FAILURE() << "read without an error";
+            } catch (const std::runtime_error& e) {
+                EXPECT_TRUE(
+                    QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot open file \"") + path))
+                    << e.what();
+            }
+        }
+    }
+    EXPECT_FALSE(watch.Opened());
+}
