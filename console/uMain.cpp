@@ -169,7 +169,11 @@ void TfrmMain::btnDeleteClick(QObject* /*Sender*/)
         return;
     QWidget* page = pcViewr->widget(index);
     pcViewr->removeTab(index);
-    delete page;
+    // The page stays a child of the window, hidden, while its view waits for an engine call.
+    if (auto* view = page->findChild<TfrmInnerView*>())
+        view->DeleteWithOwner(page);
+    else
+        delete page;
     // The page that followed takes its place; after the last one, the first.
     if (pcViewr->count() > 0)
         pcViewr->setCurrentIndex(index < pcViewr->count() ? index : 0);

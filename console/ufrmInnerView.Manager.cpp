@@ -43,6 +43,7 @@ bool TfrmInnerView::EnsureManager()
     if (FSkarnManager.load() != nullptr)
         return true;
 
+    const TEngineCall call(*this);
     ISkarnManager* manager = nullptr;
     CreateEngineManager(&manager);
     if (manager == nullptr) {
@@ -58,7 +59,7 @@ bool TfrmInnerView::EnsureManager()
     manager->SetOnCriticalError(TRunCriticalErrorEvent{&OnCriticalError, this});
 
     QString server = FUpdateServer;
-    if (server.isEmpty())
+    if (server.isEmpty() && FSettings != nullptr)
         server = FSettings->UpdateServer();
     if (!server.isEmpty()) {
         const QString appId = QStringLiteral("QHPSS_IRK");
@@ -74,6 +75,7 @@ bool TfrmInnerView::EnsureManager()
 
 void TfrmInnerView::ReleaseManager()
 {
+    const TEngineCall call(*this);
     ISkarnManager* manager = FSkarnManager.load();
     if (manager != nullptr) {
         // The engine calls no cleared handler once the clearing call has returned.
@@ -88,20 +90,20 @@ void TfrmInnerView::ReleaseManager()
 
 void TfrmInnerView::cbDebugModeClick(QObject* /*Sender*/)
 {
-    if (ISkarnManager* manager = FSkarnManager.load())
-        manager->SetDebugMode(cbDebugMode->isChecked());
+    if (FSkarnManager.load() != nullptr)
+        Engine()->SetDebugMode(cbDebugMode->isChecked());
 }
 
 void TfrmInnerView::cbDevModeClick(QObject* /*Sender*/)
 {
-    if (ISkarnManager* manager = FSkarnManager.load())
-        manager->SetDevMode(cbDevMode->isChecked());
+    if (FSkarnManager.load() != nullptr)
+        Engine()->SetDevMode(cbDevMode->isChecked());
 }
 
 void TfrmInnerView::cbTorvikClick(QObject* /*Sender*/)
 {
-    if (ISkarnManager* manager = FSkarnManager.load())
-        manager->SetTorvikMode(cbTorvik->isChecked());
+    if (FSkarnManager.load() != nullptr)
+        Engine()->SetTorvikMode(cbTorvik->isChecked());
 }
 
 void TfrmInnerView::SkarnRunStatusChangedEvent(std::int32_t /*aFirst*/, std::int32_t aValue1,

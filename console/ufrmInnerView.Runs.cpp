@@ -69,14 +69,6 @@ template <class Container> void ReserveMore(Container& container, qsizetype more
         container.reserve(std::max(needed, 2 * qsizetype(container.capacity())));
 }
 
-ISkarnManager& Manager(const std::atomic<ISkarnManager*>& holder)
-{
-    ISkarnManager* manager = holder.load();
-    if (manager == nullptr)
-        throw std::runtime_error("The view holds no engine manager.");
-    return *manager;
-}
-
 } // namespace
 
 void TfrmInnerView::btnSyncRunClick(QObject* /*Sender*/)
@@ -102,7 +94,7 @@ void TfrmInnerView::RunInputBox(std::int32_t aAsync)
         return;
     if (!cbResultLists->isChecked())
         ResetResults();
-    if (Manager(FSkarnManager).IsRunning()) {
+    if (Engine()->IsRunning()) {
         QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("이미 실행 중입니다."),
                         QMessageBox::Ok, this);
         box.exec();
@@ -117,8 +109,9 @@ void TfrmInnerView::RunEngine(const QString& aInput, std::int32_t aAsync)
     // Whatever an engine completing inside Run hands over waits until Run has returned: no
     // next run starts inside it (a working set would nest one call a line) and no status
     // line lands after the result it preceded.
+    const TEngineCall call(*this);
     TThreadQueue::THold hold(*FThreadQueue);
-    Manager(FSkarnManager).Run(0, EngineText(aInput), aAsync);
+    call->Run(0, EngineText(aInput), aAsync);
 }
 
 void TfrmInnerView::btnWorkingSetClick(QObject* /*Sender*/)
@@ -225,8 +218,8 @@ void TfrmInnerView::CompleteRuns(std::shared_ptr<TCompletedRun> aOwn)
         while (std::shared_ptr<TCompletedRun> run = FCompletedRuns.At(batch.size())) {
             std::this_thread::yield();
             ReserveMore(batch, 1);
+            batch.push_back(run);
             AppendResult(*run, lines);
-            batch.push_back(std::move(run));
             if (lines.size() >= kBatch) {
                 CommitRuns(batch, lines);
                 committed = (*FResultSet)->size();
@@ -240,6 +233,10 @@ void TfrmInnerView::CompleteRuns(std::shared_ptr<TCompletedRun> aOwn)
         CommitRuns(batch, lines);
         cbResultLists->setChecked(false);
     } catch (...) {
+        // The batch's items leave the set again, and its runs, whose items have moved there,
+        // are worked out anew when their turn comes.
+        for (const std::shared_ptr<TCompletedRun>& run : batch)
+            run->Result.reset();
         if (FResultSet->has_value() && !batch.empty())
             (*FResultSet)->truncate(committed);
         try {
@@ -255,12 +252,7 @@ void TfrmInnerView::AppendResult(TCompletedRun& aRun, QString& aLines)
     TRunResult& result = aRun.Prepared();
     // Room for the line first, so that it cannot fail once the item is in.
     ReserveMore(aLines, aRun.Output.size() + 10);
-    try {
-        (*FResultSet)->addItem(std::move(result.Item));
-    } catch (...) {
-        aRun.Result.reset(); // its item may be gone: worked out again next time
-        throw;
-    }
+    (*FResultSet)->addItem(std::move(result.Item));
     aLines += QLatin1String("Result:[");
     aLines += aRun.Output;
     aLines += QLatin1String("]\n");

@@ -25,6 +25,9 @@
 #include <QTextDocument>
 #include <QVBoxLayout>
 
+#include <exception>
+#include <stdexcept>
+
 namespace {
 
 constexpr int kViewWidth = 754;
@@ -103,7 +106,9 @@ template <class Body> void TfrmInnerView::Guarded(Body&& body)
     RunGuarded(std::forward<Body>(body), this);
 }
 
-TfrmInnerView::TfrmInnerView(QWidget* AOwner) : QWidget(AOwner), FThreadQueue(new TThreadQueue(this))
+TfrmInnerView::TfrmInnerView(QWidget* AOwner)
+    : QWidget(AOwner),
+      FThreadQueue(new TThreadQueue(this, QStringLiteral("TfrmInnerView.SkarnRunCompletedEvent Except")))
 {
     CreateControls();
     // A failure in the creation is shown, and the view is created all the same.
@@ -112,13 +117,54 @@ TfrmInnerView::TfrmInnerView(QWidget* AOwner) : QWidget(AOwner), FThreadQueue(ne
 
 TfrmInnerView::~TfrmInnerView()
 {
-    // Wake an engine thread waiting on a queue, then let every callback inside the view
-    // leave; afterwards none enters. Steps and messages still pending are dropped with the
-    // object by Qt.
+    // Let every callback inside the view leave; afterwards none enters, and nothing pending
+    // runs while the manager is released.
+    StopWork();
+    FGate.Wait();
+    FormDestroy(this);
+}
+
+void TfrmInnerView::StopWork()
+{
+    // Wakes an engine thread waiting on the queue, too.
     if (FQueueInputList != nullptr)
         FQueueInputList->Close();
-    FGate.CloseAndWait();
-    FormDestroy(this);
+    FGate.Close();
+    FThreadQueue->Close();
+    QCoreApplication::removePostedEvents(this, WM_ENGINE_CALLBACK);
+}
+
+void TfrmInnerView::DeleteWithOwner(QObject* owner)
+{
+    if (FEngineCalls == 0) {
+        delete owner;
+        return;
+    }
+    StopWork();
+    FDeleteWhenIdle = owner;
+}
+
+TfrmInnerView::TEngineCall::TEngineCall(TfrmInnerView& view) : FView(view)
+{
+    ++FView.FEngineCalls;
+}
+
+TfrmInnerView::TEngineCall::~TEngineCall()
+{
+    if (--FView.FEngineCalls > 0 || FView.FDeleteWhenIdle.isNull())
+        return;
+    // Later, from the event loop: the frames that made the call have yet to return.
+    QObject* owner = FView.FDeleteWhenIdle;
+    FView.FDeleteWhenIdle = nullptr;
+    owner->deleteLater();
+}
+
+ISkarnManager* TfrmInnerView::TEngineCall::operator->() const
+{
+    ISkarnManager* manager = FView.FSkarnManager.load();
+    if (manager == nullptr)
+        throw std::runtime_error("The view holds no engine manager.");
+    return manager;
 }
 
 void TfrmInnerView::CreateControls()
@@ -251,13 +297,23 @@ void TfrmInnerView::resizeEvent(QResizeEvent* e)
 
 void TfrmInnerView::FormCreate(QObject* /*Sender*/)
 {
-    FSettings = std::make_unique<TVelmor30Settings>();
+    // A settings file that cannot be read leaves the view without settings, and so without
+    // modules and a fallback update server; its error is raised once the run state exists,
+    // so that every run works all the same.
+    std::exception_ptr settingsError;
+    try {
+        FSettings = std::make_unique<TVelmor30Settings>();
+    } catch (...) {
+        settingsError = std::current_exception();
+    }
     FStopWatch = std::make_unique<TStopWatch>(false);
     // The settings' DebugMode does not matter here: a new view debugs and develops.
     cbDebugMode->setChecked(true);
     cbDevMode->setChecked(true);
     FQueueInputList = std::make_unique<TSimpleThreadedQueue<QString>>();
     CreateJSONTreeView();
+    if (settingsError)
+        std::rethrow_exception(settingsError);
 
     cbModules->clear();
     for (const QString& line : FSettings->ModuleLists())
@@ -430,10 +486,15 @@ void TfrmInnerView::TCallbackGate::Leave()
         FIdle.notify_all();
 }
 
-void TfrmInnerView::TCallbackGate::CloseAndWait()
+void TfrmInnerView::TCallbackGate::Close()
+{
+    std::lock_guard<std::mutex> guard(FLock);
+    FClosed = true;
+}
+
+void TfrmInnerView::TCallbackGate::Wait()
 {
     std::unique_lock<std::mutex> guard(FLock);
-    FClosed = true;
     FIdle.wait(guard, [this] { return FInside == 0; });
 }
 

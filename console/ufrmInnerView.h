@@ -10,6 +10,7 @@
 #include "Velmor30Engine.IInterface.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -118,6 +119,11 @@ public:
     // Write-only: the update server the main window chose; read when a manager is created.
     void SetUpdateServer(const QString& Value) { FUpdateServer = Value; }
 
+    // Deletes `owner`, which owns the view (its tab page). While an engine call of the view is
+    // on the stack (an engine may run the event loop inside one), the view stops its work at
+    // once and `owner` goes, with the view and its manager, once that call has returned.
+    void DeleteWithOwner(QObject* owner);
+
     // The input check of a new view: "Input is empty." for an empty text, then the
     // document error (json::DocumentError) unless the text is a JSON object or array.
     void ShowBasicVariantType(const QString& aStr);
@@ -201,8 +207,8 @@ private:
     // The completion step: every queued run, then aOwn, goes into the result set and the
     // output text, followed by the tree, the elapsed time and "완료".
     void CompleteRuns(std::shared_ptr<TCompletedRun> aOwn);
-    // Adds the run's item to the result set and its "Result:[...]" line to aLines: both, or
-    // neither when it throws.
+    // Moves the run's item into the result set and adds its "Result:[...]" line to aLines; the
+    // line cannot fail once the item is in.
     void AppendResult(TCompletedRun& aRun, QString& aLines);
     // Writes aLines and takes aRuns, whose items and lines are made, off the queue; then
     // keeps and posts the requests they name.
@@ -230,7 +236,9 @@ private:
         // Counts the caller as inside unless `count` is false; false once closed.
         bool Enter(bool count);
         void Leave();
-        void CloseAndWait();
+        void Close();
+        // Returns once no caller is inside.
+        void Wait();
 
     private:
         std::mutex FLock;
@@ -253,6 +261,26 @@ private:
         TCallbackGate* FCounted = nullptr;
         bool FEntered = false;
     };
+
+    // A call into the engine on the user-interface thread, for as long as it is on the stack: the
+    // view is not deleted under it.
+    class TEngineCall
+    {
+    public:
+        explicit TEngineCall(TfrmInnerView& view);
+        ~TEngineCall();
+        TEngineCall(const TEngineCall&) = delete;
+        TEngineCall& operator=(const TEngineCall&) = delete;
+        // The view's manager; raises when it holds none.
+        ISkarnManager* operator->() const;
+
+    private:
+        TfrmInnerView& FView;
+    };
+    TEngineCall Engine() { return TEngineCall(*this); }
+    // Takes no further work: no pending input starts, no callback enters, nothing handed over
+    // runs and no request waits to open.
+    void StopWork();
 
     QString FUpdateServer;
     std::unique_ptr<TSimpleThreadedQueue<QString>> FQueueInputList;
@@ -277,4 +305,8 @@ private:
     TCallbackGate FGate;
     // Steps and messages from the engine's threads to the user-interface thread.
     TThreadQueue* FThreadQueue = nullptr;
+    // Engine calls of the view's on the user-interface thread's stack.
+    int FEngineCalls = 0;
+    // Deleted once FEngineCalls is back to 0.
+    QPointer<QObject> FDeleteWhenIdle;
 };

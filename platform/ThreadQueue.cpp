@@ -1,5 +1,7 @@
 #include "ThreadQueue.h"
 
+#include "DebugOutput.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -14,7 +16,9 @@ bool IsMainThread()
     return app != nullptr && QThread::currentThread() == app->thread();
 }
 
-TThreadQueue::TThreadQueue(QObject* context) : QObject(context), FContext(context) {}
+TThreadQueue::TThreadQueue(QObject* context, QString failureLine)
+    : QObject(context), FContext(context), FFailureLine(std::move(failureLine))
+{}
 
 TThreadQueue::~TThreadQueue() = default;
 
@@ -32,10 +36,20 @@ void TThreadQueue::Post(QEvent* event)
     Wake();
 }
 
+void TThreadQueue::Close()
+{
+    std::deque<Item> dropped;
+    std::lock_guard<std::mutex> guard(FLock);
+    FClosed = true;
+    dropped.swap(FPending);
+}
+
 bool TThreadQueue::Append(Item item)
 {
     {
         std::lock_guard<std::mutex> guard(FLock);
+        if (FClosed)
+            return false;
         FPending.push_back(std::move(item));
     }
     return IsMainThread() && FHeld == 0 && FDelivering == 0;
@@ -45,7 +59,7 @@ void TThreadQueue::Wake()
 {
     {
         std::lock_guard<std::mutex> guard(FLock);
-        if (std::exchange(FWakePosted, true))
+        if (FClosed || std::exchange(FWakePosted, true))
             return;
     }
     // At most one wake-up waits at a time; it delivers everything in the list.
@@ -90,10 +104,20 @@ void TThreadQueue::Deliver()
         }
         // Delivered here rather than posted again: a posted event would wait behind the
         // event queue while the steps after it ran at once.
-        if (item.event)
-            QCoreApplication::sendEvent(FContext, item.event.get());
-        else
-            item.step();
+        try {
+            if (item.event)
+                QCoreApplication::sendEvent(FContext, item.event.get());
+            else
+                item.step();
+        } catch (...) {
+            // Nothing may leave here: the caller may be the event loop or a hold's destructor.
+            if (alive) {
+                try {
+                    OutputDebugLine(FFailureLine);
+                } catch (...) {
+                }
+            }
+        }
     }
 }
 

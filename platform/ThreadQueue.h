@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
 #include <deque>
 #include <functional>
@@ -22,6 +23,8 @@ bool IsMainThread();
 // - or inside a THold (see below);
 // it then waits its turn. Whatever is still pending when the context is destroyed is dropped
 // with it; a caller on another thread must make sure the context is alive during its call.
+// A step or message that raises is reported as one debugger line, and the ones after it are
+// delivered all the same.
 //
 // The hand-over goes through a lock of our own rather than through the payload of a Qt
 // queued call, so that every piece of data passed between the threads is ordered by a
@@ -31,13 +34,16 @@ class TThreadQueue : public QObject
     Q_OBJECT
 
 public:
-    // Create it on the user-interface thread.
-    explicit TThreadQueue(QObject* context);
+    // Create it on the user-interface thread. `failureLine` is the debugger line written when a
+    // step or message raises.
+    TThreadQueue(QObject* context, QString failureLine);
     ~TThreadQueue() override;
 
     void Queue(std::function<void()> step);
     // Takes ownership of the event; the context receives it in its turn.
     void Post(QEvent* event);
+    // Drops what is pending and whatever is handed over from now on; from any thread.
+    void Close();
 
     // While one is alive on the user-interface thread, nothing of the list is delivered there,
     // and the last one to go delivers what waits. Held around a call that may hand over steps
@@ -70,9 +76,11 @@ private:
     Q_INVOKABLE void RunPending();
 
     QObject* FContext;
+    const QString FFailureLine;
     std::mutex FLock;
     std::deque<Item> FPending;
     bool FWakePosted = false;
+    bool FClosed = false;
     // User-interface thread only.
     int FHeld = 0;
     int FDelivering = 0;

@@ -105,3 +105,48 @@ TEST(CompletionFailure, AFailedStepLeavesTextAndResultSetInAgreement)
         EXPECT_EQ(view.JSONTreeView()->JSONText(), view.ResultSet()->write());
     }
 }
+
+TEST(CompletionFailure, RunsOfAFailedBatchAreShownWholeByTheNextStep)
+{
+    // A working set's first run is worked out while the second goes on; the step then moves its
+    // item into the result set before the second, long one fails. Taken back out, that item must
+    // be there again for the next step, not an empty value beside its "Result:[...]" line.
+    constexpr qsizetype kLength = 4 * 1024 * 1024;
+    WorkFolder folder("[ModuleLists]\nM={}\n");
+    const QString file = folder.Path(QStringLiteral("set.txt"));
+    WriteFile(file, NumberedSet(1, 2));
+    StandInEngine engine;
+    DebugCapture debug;
+    TfrmInnerView view;
+    RunWorkingSet(view, file);
+    CompleteOnAnotherThread(QStringLiteral("first"));
+    ASSERT_TRUE(WaitFor([] { return StandInPending() == 1; })); // the second line runs
+    const QString longOutput = QString(kLength, QLatin1Char('x'));
+    CompleteOnAnotherThread(longOutput);
+    {
+        AllocationBound bound(std::size_t(kLength / 2));
+        ASSERT_TRUE(WaitFor([&] { return !debug.Lines().isEmpty(); }));
+    }
+    EXPECT_EQ(view.ResultSet()->size(), 0u);
+
+    view.cbResultLists->setChecked(true);
+    view.memInput->setPlainText(QStringLiteral("{}"));
+    Click(view.btnAsyncRun);
+    CompleteOnAnotherThread(QStringLiteral("own"));
+    ASSERT_TRUE(WaitForDone(view));
+    const char* const outputs[] = {"first ", "", "own "};
+    ASSERT_EQ(view.ResultSet()->size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const json::Value& item = view.ResultSet()->at(i);
+        ASSERT_TRUE(item.isObject()) << json::toQString(item.write()).left(80).toStdString();
+        const json::Value* output = item.find("Output");
+        ASSERT_NE(output, nullptr);
+        EXPECT_EQ(output->text(), i == 1 ? json::toUtf8(longOutput) + " " : std::string(outputs[i]));
+    }
+    const QStringList lines = OutputLines(view);
+    ASSERT_EQ(lines.size(), 6); // "Input:[...]", three results, the elapsed time, "완료"
+    EXPECT_EQ(lines.at(1), QStringLiteral("Result:[first ]"));
+    EXPECT_EQ(lines.at(2), "Result:[" + longOutput + " ]");
+    EXPECT_EQ(lines.at(3), QStringLiteral("Result:[own ]"));
+}

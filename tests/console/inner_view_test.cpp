@@ -3,6 +3,7 @@
 
 #include "ConsoleTestSupport.h"
 
+#include "FifoWatch.h"
 #include "JsonTreeView.h"
 
 #include <QClipboard>
@@ -168,5 +169,82 @@ TEST(InnerView, KeysOfBothTextBoxes)
 
         QTest::keyClicks(memo, QStringLiteral("x"));
         EXPECT_EQ(memo->toPlainText(), QStringLiteral("붙여넣기xkeep"));
+    }
+}
+
+TEST(InnerView, AViewWhoseSettingsCannotBeReadRunsAllTheSame)
+{
+    // The settings' error is shown and the view has no settings, no modules and no fallback
+    // update server; the rest of it exists, so every kind of run works.
+    enum class Settings
+    {
+        Folder,
+        Fifo
+    };
+    enum class Run
+    {
+        Sync,
+        Async,
+        WorkingSet
+    };
+    const struct
+    {
+        const char* name;
+        Settings settings;
+        Run run;
+    } cases[] = {
+        {"a folder, RunTest", Settings::Folder, Run::Sync},
+        {"a folder, Async RunTest", Settings::Folder, Run::Async},
+        {"a folder, 워킹셋 실행", Settings::Folder, Run::WorkingSet},
+        {"a FIFO, RunTest", Settings::Fifo, Run::Sync},
+        {"a FIFO, Async RunTest", Settings::Fifo, Run::Async},
+        {"a FIFO, 워킹셋 실행", Settings::Fifo, Run::WorkingSet},
+    };
+    // The demo engine's Config module reports what the engine was given.
+    const QString input = QStringLiteral(R"({"Module":"Config","Class":"Demo","Input":{}})");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkFolder folder;
+        const QString settings = folder.Path(QStringLiteral("SkarnEnginePrototype.ini"));
+        std::unique_ptr<FifoWatch> fifo;
+        if (c.settings == Settings::Folder) {
+            ASSERT_TRUE(QDir().mkdir(settings));
+        } else {
+            fifo = std::make_unique<FifoWatch>(settings);
+            ASSERT_TRUE(fifo->Made());
+        }
+        BoxRecorder boxes;
+        TfrmInnerView view;
+        ASSERT_EQ(boxes.Texts().size(), 1);
+        EXPECT_TRUE(boxes.Texts().front().startsWith(QStringLiteral("Cannot open file")))
+            << boxes.Texts().front().toStdString();
+        EXPECT_EQ(view.cbModules->count(), 0);
+        if (fifo) {
+            EXPECT_FALSE(fifo->Opened());
+        }
+
+        view.memInput->setPlainText(input);
+        switch (c.run) {
+        case Run::Sync:
+            Click(view.btnSyncRun);
+            break;
+        case Run::Async:
+            Click(view.btnAsyncRun);
+            break;
+        case Run::WorkingSet: {
+            const QString file = folder.Path(QStringLiteral("set.txt"));
+            WriteFile(file, input.toUtf8());
+            RunWorkingSet(view, file);
+            break;
+        }
+        }
+        ASSERT_TRUE(WaitForDone(view));
+        ASSERT_EQ(view.ResultSet()->size(), 1u);
+        const json::Value* updateServerCalls =
+            view.ResultSet()->at(0).path("Output.Output.Result.UpdateServerCalls");
+        ASSERT_NE(updateServerCalls, nullptr) << ResultSetText(view).toStdString();
+        EXPECT_EQ(updateServerCalls->asInteger(), 0);
+        EXPECT_EQ(view.JSONTreeView()->JSONText(), view.ResultSet()->write());
+        EXPECT_EQ(boxes.Texts().size(), 1) << boxes.Texts().join(" | ").toStdString();
     }
 }

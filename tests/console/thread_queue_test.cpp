@@ -27,7 +27,7 @@ protected:
 TEST(ThreadQueue, OnTheUIThreadAStepRunsAtOnceAfterWhatCameBefore)
 {
     Receiver context;
-    TThreadQueue queue(&context);
+    TThreadQueue queue(&context, QStringLiteral("step failed"));
     queue.Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, 0, 7));
     EXPECT_TRUE(context.seen.empty()) << "a message waits for the event loop";
     // A step comes after the message handed over before it, and runs at once.
@@ -44,7 +44,7 @@ TEST(ThreadQueue, NothingRunsInsideAHoldOrInsideAStep)
     // An engine that completes inside Run hands over the step that starts the next run, which
     // completes inside Run in turn: each step must run after the one before, never inside it.
     Receiver context;
-    TThreadQueue queue(&context);
+    TThreadQueue queue(&context, QStringLiteral("step failed"));
     std::vector<int>& order = context.seen;
     int depth = 0;
     int deepest = 0;
@@ -76,7 +76,7 @@ TEST(ThreadQueue, FromOtherThreadsInOrderWithoutWaiting)
     // Steps and messages from one thread reach the context in the order they were handed
     // over: step i leaves 2i, message i leaves 2i+1 in one record.
     auto* context = new Receiver;
-    auto* queue = new TThreadQueue(context);
+    auto* queue = new TThreadQueue(context, QStringLiteral("step failed"));
     std::vector<int>& order = context->seen;
     constexpr int kCount = 2000;
     std::atomic<bool> producerDone{false};
@@ -104,7 +104,7 @@ TEST(ThreadQueue, AStepThatOpensADialogDoesNotHoldBackLaterOnes)
 {
     // A modal loop inside a step keeps handling what arrives after it, in order.
     auto* context = new Receiver;
-    auto* queue = new TThreadQueue(context);
+    auto* queue = new TThreadQueue(context, QStringLiteral("step failed"));
     std::vector<int>& order = context->seen;
     bool later = false;
     std::thread first([&] {
@@ -127,7 +127,7 @@ TEST(ThreadQueue, AStepThatOpensADialogDoesNotHoldBackLaterOnes)
 TEST(ThreadQueue, PendingStepsAndMessagesDieWithTheContext)
 {
     auto* context = new Receiver;
-    auto* queue = new TThreadQueue(context);
+    auto* queue = new TThreadQueue(context, QStringLiteral("step failed"));
     auto alive = std::make_shared<int>(0);
     std::weak_ptr<int> watch = alive;
     bool ran = false;
@@ -141,4 +141,60 @@ TEST(ThreadQueue, PendingStepsAndMessagesDieWithTheContext)
     WaitFor([] { return false; }, 20);
     EXPECT_FALSE(ran);
     EXPECT_TRUE(watch.expired()) << "the dropped step's captures are released";
+}
+
+TEST(ThreadQueue, AStepThatRaisesIsReportedAndTheRestRunInOrder)
+{
+    // Wherever the list is delivered, a step's exception stops at that step: in the event loop
+    // it must not cross Qt, and at the end of a hold it must not leave a destructor.
+    enum class Path
+    {
+        AtOnce,
+        EventLoop,
+        HoldEnds
+    };
+    const struct
+    {
+        const char* name;
+        Path path;
+    } cases[] = {
+        {"at once, on the user-interface thread", Path::AtOnce},
+        {"from the event loop", Path::EventLoop},
+        {"as a hold ends", Path::HoldEnds},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DebugCapture debug;
+        Receiver context;
+        TThreadQueue queue(&context, QStringLiteral("step failed"));
+        std::vector<int>& order = context.seen;
+        const auto handOver = [&] {
+            queue.Queue([&] {
+                order.push_back(1);
+                throw std::runtime_error("step");
+            });
+            queue.Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, 0, 2));
+            queue.Queue([&] { order.push_back(3); });
+        };
+        switch (c.path) {
+        case Path::AtOnce:
+            handOver();
+            ASSERT_TRUE(WaitFor([&] { return order.size() == 3; }));
+            break;
+        case Path::EventLoop:
+            std::thread(handOver).join();
+            ASSERT_TRUE(WaitFor([&] { return order.size() == 3; }));
+            break;
+        case Path::HoldEnds: {
+            {
+                TThreadQueue::THold hold(queue);
+                handOver();
+                EXPECT_TRUE(order.empty());
+            }
+            break;
+        }
+        }
+        EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+        EXPECT_EQ(debug.Lines(), QStringList{QStringLiteral("step failed")});
+    }
 }
