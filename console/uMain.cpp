@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TfrmMain* frmMain = nullptr;
@@ -41,6 +42,13 @@ QString EntryText(const QString& line)
     const QString value = ValuePart(line);
     return value.isEmpty() ? NamePart(line) + QStringLiteral(" (none)")
                            : NamePart(line) + QStringLiteral(" = ") + value;
+}
+
+// A tool tip is read as rich text whenever it looks like markup, and markup can load files:
+// such a text goes as the markup that shows it as written.
+QString PlainToolTip(const QString& text)
+{
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpacePre) : text;
 }
 
 } // namespace
@@ -130,7 +138,7 @@ void TfrmMain::FormCreate(QObject* /*Sender*/)
     int widest = 0;
     for (const QString& line : *FUpdateServerList) {
         ComboBox1->addItem(EntryText(line));
-        ComboBox1->setItemData(ComboBox1->count() - 1, EntryText(line), Qt::ToolTipRole);
+        ComboBox1->setItemData(ComboBox1->count() - 1, PlainToolTip(EntryText(line)), Qt::ToolTipRole);
         widest = std::max(widest, ComboBox1->fontMetrics().horizontalAdvance(EntryText(line)));
     }
     // The box is narrow; its list opens wide enough to read whole server addresses.

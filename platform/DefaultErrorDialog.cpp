@@ -10,7 +10,13 @@ void ShowDefaultErrorDialog(const QString& message, QWidget* parent)
         parent = QApplication::activeWindow();
     if (parent != nullptr)
         parent = parent->window();
-    QMessageBox::critical(parent, QCoreApplication::applicationName(), message, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), QString(), QMessageBox::Ok,
+                    parent);
+    // A message can carry outside text (a file's name, an image's reason); read as markup, an
+    // <img> in it would load a file.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(message);
+    box.exec();
 }
 
 QString ExceptionText(const std::exception_ptr& error)

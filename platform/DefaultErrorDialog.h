@@ -9,7 +9,8 @@ class QWidget;
 
 // The application's last line of defence: an exception caught at the edge of an event
 // handler is shown to the operator in a critical message box titled with the application's
-// name, and the event loop goes on. No exception may cross the Qt event loop.
+// name, and the event loop goes on. No exception may cross the Qt event loop. The message is
+// shown as plain text.
 void ShowDefaultErrorDialog(const QString& message, QWidget* parent = nullptr);
 
 // The text shown for an exception: what() of a std::exception, else a generic text.

@@ -152,8 +152,12 @@ QGroupBox* groupBox(QWidget* parent, const char* name, const QRect& geometry)
 
 QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
+    // Request texts are shown as written: read as markup, an <img> in one would load a file or
+    // decode an image inside the console.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->move(pos);
     label->adjustSize();
     return label;

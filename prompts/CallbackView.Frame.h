@@ -88,7 +88,8 @@ namespace PromptWidgets {
 
 QGroupBox* groupBox(QWidget* parent, const char* name, const QRect& geometry);
 
-// A label sized to its text, its top-left corner at `pos`.
+// A label sized to its text, its top-left corner at `pos`. It shows its text as plain text,
+// whatever it holds.
 QLabel* label(QWidget* parent, const char* name, QPoint pos, const QString& text = QString());
 
 // An image area showing its picture at its own size from the top-left corner. It lies

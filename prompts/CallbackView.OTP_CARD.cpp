@@ -4,7 +4,6 @@
 
 #include <QFrame>
 #include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 
@@ -82,10 +81,7 @@ void TfrmOTP_CARD::init(const QString& input)
         panel->setLineWidth(1);
         panel->setGeometry(left, 0, kPanelWidth, panelHeight);
 
-        auto* label = new QLabel(PromptData::valueText(&req->at(i)), panel);
-        label->move(10, 20);
-        label->adjustSize();
-
+        PromptWidgets::label(panel, "", QPoint(10, 20), PromptData::valueText(&req->at(i)));
         QLineEdit* edit = PromptWidgets::lineEdit(panel, "", QRect(10, editTop, 80, kEditHeight));
 
         panel->show();

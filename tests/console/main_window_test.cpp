@@ -3,11 +3,17 @@
 
 #include "ConsoleTestSupport.h"
 
+#include "HostileTexts.h"
 #include "IniFiles.h"
+#include "QStringPrinter.h"
 #include "uMain.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QHelpEvent>
+#include <QLabel>
 #include <QTabWidget>
+#include <QToolTip>
 
 using namespace console_test;
 
@@ -91,6 +97,47 @@ TEST(MainWindow, ServerListFromTheSettingsFile)
         EXPECT_EQ(main.pcViewr->tabText(1), "SkarnManager[" + main.ComboBox1->currentText() + "]");
         EXPECT_EQ(UpdateServerOf(*ViewAt(main, 1)), c.servers.at(1));
     }
+}
+
+// An entry's tool tip shows the settings' text as written: markup in a server's address
+// opens no file.
+TEST(MainWindow, ServerToolTipsShowTheSettingsAsWritten)
+{
+    HostileTexts::PipeTrap trap;
+    const QList<HostileTexts::Case> cases = HostileTexts::table(trap);
+    QByteArray ini = "[ServerList]\n";
+    for (qsizetype i = 0; i < cases.size(); ++i)
+        ini += "S" + QByteArray::number(i + 1) + "=" + cases.at(i).text.toUtf8() + "\n";
+    WorkFolder folder(kViewIni);
+    const QString mainIni = folder.Path(QStringLiteral("main.ini"));
+    WriteFile(mainIni, ini);
+
+    TfrmMain main(nullptr, mainIni);
+    main.show();
+    ASSERT_EQ(main.ComboBox1->count(), cases.size() + 1);
+    main.ComboBox1->showPopup();
+    QAbstractItemView* list = main.ComboBox1->view();
+    for (int i = 1; i < main.ComboBox1->count(); ++i) {
+        const HostileTexts::Case& c = cases.at(i - 1);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(main.ComboBox1->itemText(i), QStringLiteral("S%1 = ").arg(i) + c.text);
+        // The list shows an entry's tool tip on a help event, as for a resting mouse.
+        const QPoint at = list->visualRect(list->model()->index(i, 0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &help);
+        const QLabel* tip = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("qtooltip_label") && w->isVisible())
+                tip = qobject_cast<const QLabel*>(w);
+        }
+        if (tip == nullptr)
+            ADD_FAILURE() << "no tool tip shown";
+        else
+            EXPECT_EQ(HostileTexts::shownText(*tip), main.ComboBox1->itemText(i));
+        QToolTip::hideText();
+        EXPECT_FALSE(trap.wasOpened()) << "the named file was opened";
+    }
+    main.ComboBox1->hidePopup();
 }
 
 TEST(MainWindow, ReadsTheProgramsFolderWhateverTheCurrentOne)
