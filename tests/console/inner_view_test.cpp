@@ -3,7 +3,7 @@
 
 #include "ConsoleTestSupport.h"
 
-#include "FifoWatch.h"
+#include "HostileTexts.h"
 #include "JsonTreeView.h"
 
 #include <QClipboard>
@@ -206,12 +206,11 @@ TEST(InnerView, AViewWhoseSettingsCannotBeReadRunsAllTheSame)
         SCOPED_TRACE(c.name);
         WorkFolder folder;
         const QString settings = folder.Path(QStringLiteral("SkarnEnginePrototype.ini"));
-        std::unique_ptr<FifoWatch> fifo;
+        std::unique_ptr<HostileTexts::PipeTrap> fifo;
         if (c.settings == Settings::Folder) {
             ASSERT_TRUE(QDir().mkdir(settings));
         } else {
-            fifo = std::make_unique<FifoWatch>(settings);
-            ASSERT_TRUE(fifo->Made());
+            fifo = std::make_unique<HostileTexts::PipeTrap>(settings);
         }
         BoxRecorder boxes;
         TfrmInnerView view;
@@ -220,7 +219,7 @@ TEST(InnerView, AViewWhoseSettingsCannotBeReadRunsAllTheSame)
             << boxes.Texts().front().toStdString();
         EXPECT_EQ(view.cbModules->count(), 0);
         if (fifo) {
-            EXPECT_FALSE(fifo->Opened());
+            EXPECT_FALSE(fifo->wasOpened());
         }
 
         view.memInput->setPlainText(input);

@@ -4,7 +4,7 @@
 
 #include "Base64.h"
 #include "DelimitedText.h"
-#include "FifoWatch.h"
+#include "HostileTexts.h"
 #include "IniFiles.h"
 #include "MimeBase64.h"
 #include "StringListFile.h"
@@ -96,8 +96,7 @@ TEST(TextInputsRobustness, WhatIsNotARegularFileIsRefusedUnread)
     // refused as an unreadable file is, before anything opens them.
     QTemporaryDir dir;
     const QString fifo = dir.filePath(QStringLiteral("fifo"));
-    FifoWatch watch(fifo);
-    ASSERT_TRUE(watch.Made());
+    HostileTexts::PipeTrap watch(fifo);
     const QString device = dir.filePath(QStringLiteral("device"));
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), device));
     const QString folder = dir.filePath(QStringLiteral("folder"));
@@ -120,5 +119,5 @@ TEST(TextInputsRobustness, WhatIsNotARegularFileIsRefusedUnread)
             }
         }
     }
-    EXPECT_FALSE(watch.Opened());
+    EXPECT_FALSE(watch.wasOpened());
 }

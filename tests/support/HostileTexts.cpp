@@ -13,9 +13,12 @@
 
 namespace HostileTexts {
 
-PipeTrap::PipeTrap()
+PipeTrap::PipeTrap() : PipeTrap(QString()) {}
+
+PipeTrap::PipeTrap(const QString& path)
+    : m_path(path.isEmpty() ? m_dir.filePath(QStringLiteral("trap")) : path)
 {
-    if (!m_dir.isValid() || ::mkfifo(QFile::encodeName(path()).constData(), 0600) != 0)
+    if (::mkfifo(QFile::encodeName(m_path).constData(), 0600) != 0)
         throw std::runtime_error("cannot make the named pipe of the trap");
     m_watcher = std::thread([this] { watch(); });
 }
@@ -28,7 +31,7 @@ PipeTrap::~PipeTrap()
 
 QString PipeTrap::path() const
 {
-    return m_dir.filePath(QStringLiteral("trap"));
+    return m_path;
 }
 
 void PipeTrap::watch()

@@ -22,6 +22,8 @@ class PipeTrap
 {
 public:
     PipeTrap();
+    // The pipe at `path` (its folder must exist) rather than in a folder of its own.
+    explicit PipeTrap(const QString& path);
     ~PipeTrap();
     PipeTrap(const PipeTrap&) = delete;
     PipeTrap& operator=(const PipeTrap&) = delete;
@@ -34,6 +36,7 @@ private:
     void watch();
 
     QTemporaryDir m_dir;
+    QString m_path;
     std::atomic<bool> m_opened{false};
     std::atomic<bool> m_stop{false};
     std::thread m_watcher;
