@@ -218,8 +218,8 @@ void TfrmInnerView::CompleteRuns(std::shared_ptr<TCompletedRun> aOwn)
         while (std::shared_ptr<TCompletedRun> run = FCompletedRuns.At(batch.size())) {
             std::this_thread::yield();
             ReserveMore(batch, 1);
-            batch.push_back(run);
-            AppendResult(*run, lines);
+            batch.push_back(std::move(run));
+            AppendResult(*batch.back(), lines);
             if (lines.size() >= kBatch) {
                 CommitRuns(batch, lines);
                 committed = (*FResultSet)->size();
