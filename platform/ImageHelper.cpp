@@ -106,6 +106,7 @@ TaskReply runInHelper(TaskRequest request)
     const auto remaining = [&] {
         return int(std::max<qint64>(0, limits.deadlineMs - clock.elapsed()));
     };
+    const QString pastDeadline = QStringLiteral("past its deadline of %1 ms").arg(limits.deadlineMs);
     QProcess helper;
     const auto stop = [&helper](const QString& why, const QString& reason = limitsReason()) {
         helper.kill();
@@ -114,9 +115,13 @@ TaskReply runInHelper(TaskRequest request)
     };
     helper.setStandardErrorFile(QProcess::nullDevice());
     helper.start(program, {});
-    if (!helper.waitForStarted(remaining()))
+    if (!helper.waitForStarted(remaining())) {
+        // A start slower than the deadline is the deadline, not a helper that cannot start.
+        if (helper.error() == QProcess::Timedout)
+            return stop(pastDeadline + QStringLiteral(" before it started"));
         return stop(QStringLiteral("cannot start %1: %2").arg(program, helper.errorString()),
                     helper.error() == QProcess::FailedToStart ? notStartedReason() : limitsReason());
+    }
     helper.write(writeRequest(request));
     helper.closeWriteChannel();
 
@@ -124,7 +129,7 @@ TaskReply runInHelper(TaskRequest request)
     QByteArray replyBytes;
     while (helper.state() != QProcess::NotRunning) {
         if (remaining() == 0)
-            return stop(QStringLiteral("past its deadline of %1 ms").arg(limits.deadlineMs));
+            return stop(pastDeadline);
         if (!helper.waitForReadyRead(remaining()) && helper.state() != QProcess::NotRunning)
             helper.waitForFinished(remaining()); // output closed early: only its end is left to wait for
         replyBytes += helper.readAllStandardOutput();

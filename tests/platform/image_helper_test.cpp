@@ -44,6 +44,7 @@ private:
 TEST(ImageHelper, TheHelperAnswersAsTheTaskRunsHere)
 {
     ASSERT_FALSE(helperProgram().isEmpty());
+    const HelperLimitsOverride patient({kDeadlineNeverFirst, helperLimits().memoryCapMB});
     const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
                            "<rect width='20' height='10' fill='red'/><text y='9'>ab</text></svg>";
     TaskRequest draw;
@@ -86,13 +87,17 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
         const char* line;
         bool started = true; // false: the reason says the helper cannot be started
     } cases[] = {
-        {"memory cap no process starts under", {}, {2000, 1}, "without a reply"},
+        {"memory cap no process starts under", {}, {kDeadlineNeverFirst, 1}, "without a reply"},
         {"deadline shorter than any start", {}, {1, 512}, "deadline"},
-        {"no helper", QStringLiteral("/nonexistent/helper"), {2000, 512}, "not beside the program", false},
-        {"ends without a word", system("true"), {2000, 512}, "out of form"},
-        {"echoes the request", system("cat"), {2000, 512}, "out of form"},
-        {"floods its output", system("yes"), {2000, 512}, "reply passed"},
-        {"ends at once with an error", system("sleep"), {2000, 512}, "without a reply"},
+        {"no helper",
+         QStringLiteral("/nonexistent/helper"),
+         {kDeadlineNeverFirst, 512},
+         "not beside the program",
+         false},
+        {"ends without a word", system("true"), {kDeadlineNeverFirst, 512}, "out of form"},
+        {"echoes the request", system("cat"), {kDeadlineNeverFirst, 512}, "out of form"},
+        {"floods its output", system("yes"), {kDeadlineNeverFirst, 512}, "reply passed"},
+        {"ends at once with an error", system("sleep"), {kDeadlineNeverFirst, 512}, "without a reply"},
         {"never answers", silent, {300, 512}, "deadline"},
     };
     for (const auto& c : cases) {
@@ -122,6 +127,7 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
         EXPECT_TRUE(lines.Lines().first().contains(QLatin1String(c.line)))
             << lines.Lines().first().toStdString();
     }
+    const HelperLimitsOverride patient({kDeadlineNeverFirst, helperLimits().memoryCapMB});
     EXPECT_EQ(runInHelper(decodeRequest(png)).outcome, Outcome::Picture);
 }
 

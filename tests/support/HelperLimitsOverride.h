@@ -9,6 +9,10 @@ inline constexpr bool kHelperCapped = false;
 inline constexpr bool kHelperCapped = true;
 #endif
 
+// A deadline that no case awaiting another limit or a reply reaches first, however loaded the
+// machine.
+inline constexpr int kDeadlineNeverFirst = 30000;
+
 // Other limits for the image helper while alive; the earlier ones come back after.
 class HelperLimitsOverride
 {
