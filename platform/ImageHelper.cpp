@@ -39,6 +39,13 @@ TaskReply failed(const QString& why, const QString& reason = limitsReason())
     return reply;
 }
 
+// A little above the deadline, in whole seconds: the helper's own end when the console
+// cannot end it, which never comes before the console's kill.
+quint32 cpuLimitSeconds(int deadlineMs)
+{
+    return quint32((std::max(0, deadlineMs) + 999) / 1000) + 1;
+}
+
 QString notStartedReason()
 {
     return QStringLiteral("The image could not be drawn: the image helper cannot be started.");
@@ -88,6 +95,7 @@ TaskReply runInHelper(TaskRequest request)
 {
     const HelperLimits limits = helperLimits();
     request.memoryCapMB = limits.memoryCapMB;
+    request.cpuLimitSeconds = cpuLimitSeconds(limits.deadlineMs);
     if (request.data.size() > kTaskDataLimit) {
         TaskReply reply;
         reply.outcome = Outcome::Refused;
@@ -114,7 +122,7 @@ TaskReply runInHelper(TaskRequest request)
         return failed(why, reason);
     };
     helper.setStandardErrorFile(QProcess::nullDevice());
-    helper.start(program, {});
+    helper.start(program, {QString::number(QCoreApplication::applicationPid())});
     if (!helper.waitForStarted(remaining())) {
         // A start slower than the deadline is the deadline, not a helper that cannot start.
         if (helper.error() == QProcess::Timedout)

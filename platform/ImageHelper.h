@@ -4,7 +4,9 @@
 // helper program started for it, never in the console. The helper runs under a memory cap
 // and the console waits for it up to a deadline; past either, or when the helper dies or
 // answers out of form, it is killed and the task Failed. The wait blocks the calling
-// thread (the user-interface thread) for the deadline at the most.
+// thread (the user-interface thread) for the deadline at the most. The helper also ends
+// itself a little past the deadline's worth of CPU time, and, on Linux, when the thread that
+// started it ends: start it from a thread that lives as long as the program.
 
 #include "ImageTask.h"
 
