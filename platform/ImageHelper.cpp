@@ -51,6 +51,14 @@ QString notStartedReason()
     return QStringLiteral("The image could not be drawn: the image helper cannot be started.");
 }
 
+// No image makes the helper answer out of form or end with an error of its own: a helper of
+// another build or a broken pipe does.
+QString unreadableReason()
+{
+    return QStringLiteral(
+        "The image could not be drawn: the image helper gave no reply the console can read.");
+}
+
 } // namespace
 
 HelperLimits helperLimits()
@@ -142,16 +150,22 @@ TaskReply runInHelper(TaskRequest request)
             helper.waitForFinished(remaining()); // output closed early: only its end is left to wait for
         replyBytes += helper.readAllStandardOutput();
         if (replyBytes.size() > replySizeLimit())
-            return stop(QStringLiteral("its reply passed %1 bytes").arg(replySizeLimit()));
+            return stop(QStringLiteral("its reply passed %1 bytes").arg(replySizeLimit()),
+                        unreadableReason());
     }
     replyBytes += helper.readAllStandardOutput();
-    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+    if (helper.exitStatus() != QProcess::NormalExit)
         return failed(
-            QStringLiteral("it ended without a reply (it crashed or passed its memory cap of %1 MB)")
+            QStringLiteral(
+                "it ended without a reply (it crashed, or passed its memory cap of %1 MB or its CPU "
+                "time)")
                 .arg(limits.memoryCapMB));
+    if (helper.exitCode() != 0)
+        return failed(QStringLiteral("it ended with exit code %1 without a reply").arg(helper.exitCode()),
+                      unreadableReason());
     std::optional<TaskReply> reply = readReply(replyBytes);
     if (!reply)
-        return failed(QStringLiteral("its reply is out of form"));
+        return failed(QStringLiteral("its reply is out of form"), unreadableReason());
     return std::move(*reply);
 }
 

@@ -37,20 +37,6 @@ TaskRequest decodeRequest(const QByteArray& data)
     return request;
 }
 
-// Points the client at another program in the helper's place while alive.
-class HelperStandIn
-{
-public:
-    explicit HelperStandIn(const QString& file) : FEarlier(helperProgram())
-    {
-        setHelperProgramFallback(file);
-    }
-    ~HelperStandIn() { setHelperProgramFallback(FEarlier); }
-
-private:
-    QString FEarlier;
-};
-
 TEST(ImageHelper, TheHelperAnswersAsTheTaskRunsHere)
 {
     ASSERT_FALSE(helperProgram().isEmpty());
@@ -82,36 +68,44 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
     const auto system = [](const char* name) {
         return QStandardPaths::findExecutable(QLatin1String(name));
     };
-    // A script in the helper's place; the console's process id, its argument, goes unread.
     QTemporaryDir dir;
     const auto script = [&dir](const char* name, const QByteArray& body) {
-        QFile file(dir.filePath(QLatin1String(name)));
-        if (file.open(QIODevice::WriteOnly) && file.write("#!/bin/sh\n" + body + "\n") > 0)
-            file.setPermissions(file.permissions() | QFile::ExeOwner);
-        return file.fileName();
+        return helperScript(dir, name, body);
     };
+    // What a helper of another build or a broken pipe leaves, told from an image past the limits.
+    const char* const unreadable = "no reply the console can read";
     const struct
     {
         const char* name;
         QString program; // empty: the helper itself
         HelperLimits limits;
         const char* line;
-        bool started = true; // false: the reason says the helper cannot be started
+        const char* reason = nullptr; // a fragment of it; null: the limits' reason
     } cases[] = {
-        {"memory cap no process starts under", {}, {kDeadlineNeverFirst, 1}, "without a reply"},
+        {"memory cap no process starts under", {}, {kDeadlineNeverFirst, 1}, "passed its memory cap"},
         {"deadline shorter than any start", {}, {1, 512}, "deadline"},
         {"no helper",
          QStringLiteral("/nonexistent/helper"),
          {kDeadlineNeverFirst, 512},
          "not beside the program",
-         false},
-        {"ends without a word", system("true"), {kDeadlineNeverFirst, 512}, "out of form"},
-        {"echoes the request", script("echo", "exec cat"), {kDeadlineNeverFirst, 512}, "out of form"},
-        {"floods its output", system("yes"), {kDeadlineNeverFirst, 512}, "reply passed"},
+         "cannot be started"},
+        {"ends without a word", system("true"), {kDeadlineNeverFirst, 512}, "out of form", unreadable},
+        {"echoes the request",
+         script("echo", "exec cat"),
+         {kDeadlineNeverFirst, 512},
+         "out of form",
+         unreadable},
+        {"its reply cut short",
+         script("cut", "'" + helperProgram().toLocal8Bit() + "' | head -c 40"),
+         {kDeadlineNeverFirst, 512},
+         "out of form",
+         unreadable},
+        {"floods its output", system("yes"), {kDeadlineNeverFirst, 512}, "reply passed", unreadable},
         {"ends at once with an error",
          script("fail", "exit 1"),
          {kDeadlineNeverFirst, 512},
-         "without a reply"},
+         "exit code 1",
+         unreadable},
         {"never answers", script("silent", "exec sleep 30"), {300, 512}, "deadline"},
     };
     for (const auto& c : cases) {
@@ -123,7 +117,6 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
             ASSERT_FALSE(c.program.isEmpty());
             standIn.emplace(c.program);
         }
-        // Tests run outside the program's folder, so the stand-in is what they find.
         HelperLimitsOverride limits(c.limits);
         DebugCapture lines;
         QElapsedTimer clock;
@@ -131,10 +124,10 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
         const TaskReply reply = runInHelper(decodeRequest(png));
         EXPECT_LT(clock.elapsed(), c.limits.deadlineMs + 1500);
         EXPECT_EQ(reply.outcome, Outcome::Failed);
-        if (c.started) {
+        if (c.reason == nullptr) {
             EXPECT_EQ(reply.reason, limitsReason());
         } else {
-            EXPECT_TRUE(reply.reason.contains("cannot be started")) << reply.reason.toStdString();
+            EXPECT_TRUE(reply.reason.contains(QLatin1String(c.reason))) << reply.reason.toStdString();
         }
         EXPECT_TRUE(reply.image.isNull());
         ASSERT_EQ(lines.Lines().size(), 1);
