@@ -139,7 +139,7 @@ QList<Case> svgTable()
         {"PNG with 700 compressed texts", svgEmbedding("image/png", pngWithCompressedTexts(700)),
          "compressed text"},
         {"JPEG with 20000 empty scans", svgEmbedding("image/jpeg", jpegWithManyScans(20000)), "scans"},
-        {"16 GIFs of a 4000 x 4000 screen around one pixel",
+        {"16 GIFs of 43 bytes on 4000 x 4000 screens",
          svgEmbedding("image/gif", gifOnScreen(QSize(4000, 4000), QPoint(0, 0)), 16), "images are too large"},
         {"entity expansion", entityExpansion(), "entities"},
         {"references without #", referencesWithoutHash(), "too many elements"},
