@@ -83,11 +83,11 @@ int main(int argc, char** argv)
     const QByteArray paths = demo::RenderCaptchaSvg(QStringLiteral("M4RT6W"));
     const QByteArray text = ImageSamples::plainCaptchaSvg();
     const Case cases[] = {
-        {"CAPTCHA, PNG", raster(captcha, png), {images::Task::DecodeByContent, 0, {}, 0, png}},
-        {"CAPTCHA, JPEG", raster(captcha, jpeg), {images::Task::DecodeByContent, 0, {}, 0, jpeg}},
-        {"token image, PNG", raster(token, qr), {images::Task::DecodeByHeader, 0, {}, 0, qr}},
-        {"SVG CAPTCHA of paths", svg(paths), {images::Task::DrawSvg, 0, QSize(369, 105), ground, paths}},
-        {"SVG CAPTCHA of text", svg(text), {images::Task::DrawSvg, 0, QSize(369, 105), ground, text}},
+        {"CAPTCHA, PNG", raster(captcha, png), {images::Task::DecodeByContent, 0, 0, {}, 0, png}},
+        {"CAPTCHA, JPEG", raster(captcha, jpeg), {images::Task::DecodeByContent, 0, 0, {}, 0, jpeg}},
+        {"token image, PNG", raster(token, qr), {images::Task::DecodeByHeader, 0, 0, {}, 0, qr}},
+        {"SVG CAPTCHA of paths", svg(paths), {images::Task::DrawSvg, 0, 0, QSize(369, 105), ground, paths}},
+        {"SVG CAPTCHA of text", svg(text), {images::Task::DrawSvg, 0, 0, QSize(369, 105), ground, text}},
     };
     for (const Case& c : cases) { // fonts, readers and the painter warmed up on both sides
         c.helper();

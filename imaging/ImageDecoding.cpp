@@ -91,7 +91,11 @@ qint64 announcedBytes(const QByteArray& data, const QByteArray& format)
     QBuffer buffer(&copy);
     QImageReader reader;
     openReader(reader, buffer, format);
-    return announcedBytes(reader);
+    const qint64 announced = announcedBytes(reader);
+    if (announced < 0 || format != "gif")
+        return announced;
+    const QSize canvas = gifCanvas(data);
+    return std::max(announced, qint64(canvas.width()) * canvas.height() * 4);
 }
 
 QImage decodeImage(const QByteArray& data, const QByteArray& format)

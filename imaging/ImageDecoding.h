@@ -28,7 +28,8 @@ QByteArray recognizeByContent(const QByteArray& data);
 QByteArray recognizeByHeader(const QByteArray& data);
 
 // Bytes of the decoded image as the header of data in that format announces it, four a
-// pixel at the least; -1 when the header gives no size.
+// pixel at the least; a GIF by its canvas (images::gifCanvas) when that is larger. -1 when
+// the header gives no size.
 qint64 announcedBytes(const QByteArray& data, const QByteArray& format);
 
 // Reads the first image of data with the reader of the given format only. Raises

@@ -87,7 +87,50 @@ QString jpegRefusal(const QByteArray& data)
     return {};
 }
 
+int littleEndian16(const QByteArray& data, qsizetype at)
+{
+    return int(quint8(data[at])) | int(quint8(data[at + 1])) << 8;
+}
+
+// Bytes of the colour table a GIF's flags announce.
+qsizetype gifTableSize(quint8 flags)
+{
+    return (flags & 0x80) ? qsizetype(3) << ((flags & 7) + 1) : 0;
+}
+
 } // namespace
+
+QSize gifCanvas(const QByteArray& data)
+{
+    if (data.size() < 13)
+        return {};
+    int width = littleEndian16(data, 6);
+    int height = littleEndian16(data, 8);
+    qsizetype at = 13 + gifTableSize(quint8(data[10]));
+    // Image descriptors and extensions, each followed by sub-blocks up to an empty one; the
+    // trailer, anything else or a file cut short ends the walk.
+    while (at < data.size()) {
+        const quint8 block = quint8(data[at]);
+        if (block == 0x2C) {
+            if (at + 10 > data.size())
+                break;
+            width = std::max(width, littleEndian16(data, at + 1) + littleEndian16(data, at + 5));
+            height = std::max(height, littleEndian16(data, at + 3) + littleEndian16(data, at + 7));
+            at += 10 + gifTableSize(quint8(data[at + 9])) + 1; // and the LZW code size
+        } else if (block == 0x21) {
+            at += 2; // and its label
+        } else {
+            break;
+        }
+        while (at < data.size()) {
+            const int length = quint8(data[at]);
+            at += 1 + length;
+            if (length == 0)
+                break;
+        }
+    }
+    return QSize(width, height);
+}
 
 QString structureRefusal(const QByteArray& data, const QByteArray& format)
 {

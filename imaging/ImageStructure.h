@@ -4,6 +4,7 @@
 // reader far more than the picture they belong to, and that no real request image carries.
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 
 namespace images {
@@ -17,5 +18,10 @@ inline constexpr int kJpegScanLimit = 64;
 
 // Why a file of this format ("png", "jpeg"; other formats pass) is refused, or empty.
 QString structureRefusal(const QByteArray& data, const QByteArray& format);
+
+// What a GIF reader draws the frames of `data` on: the logical screen, widened to every
+// frame's far edge. The reader announces the first frame instead when the screen is far
+// larger, but allocates the screen. Empty when the data is too short for a screen.
+QSize gifCanvas(const QByteArray& data);
 
 } // namespace images

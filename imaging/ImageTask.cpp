@@ -44,8 +44,9 @@ QByteArray writeRequest(const TaskRequest& request)
     QDataStream out(&bytes, QIODevice::WriteOnly);
     prepare(out);
     out.writeRawData(kRequestMagic.constData(), 4);
-    out << quint8(request.task) << request.memoryCapMB << quint32(std::max(0, request.size.width()))
-        << quint32(std::max(0, request.size.height())) << quint32(request.background);
+    out << quint8(request.task) << request.memoryCapMB << request.cpuLimitSeconds
+        << quint32(std::max(0, request.size.width())) << quint32(std::max(0, request.size.height()))
+        << quint32(request.background);
     writeBlock(out, request.data);
     return bytes;
 }
@@ -57,14 +58,15 @@ std::optional<TaskRequest> readRequestHeader(const QByteArray& header, qsizetype
     QDataStream in(header.sliced(4));
     prepare(in);
     quint8 task = 0;
-    quint32 cap = 0, width = 0, height = 0, background = 0, length = 0;
-    in >> task >> cap >> width >> height >> background >> length;
+    quint32 cap = 0, cpu = 0, width = 0, height = 0, background = 0, length = 0;
+    in >> task >> cap >> cpu >> width >> height >> background >> length;
     if (in.status() != QDataStream::Ok || task < quint8(Task::DecodeByContent) ||
         task > quint8(Task::DrawSvg) || width > 0x7FFF || height > 0x7FFF || length > quint64(kTaskDataLimit))
         return std::nullopt;
     TaskRequest request;
     request.task = Task(task);
     request.memoryCapMB = cap;
+    request.cpuLimitSeconds = cpu;
     request.size = QSize(int(width), int(height));
     request.background = background;
     *dataLength = qsizetype(length);

@@ -39,10 +39,11 @@ enum class Task : quint8
 struct TaskRequest
 {
     Task task = Task::DecodeByContent;
-    quint32 memoryCapMB = 0; // the helper's memory cap; 0 for none
-    QSize size;              // DrawSvg: the picture's size in pixels
-    QRgb background = 0;     // DrawSvg: what the drawing lies on (transparent when alpha is 0)
-    QByteArray data;         // the image file, or the SVG document as UTF-8
+    quint32 memoryCapMB = 0;     // the helper's memory cap; 0 for none
+    quint32 cpuLimitSeconds = 0; // the CPU time the helper may use; 0 for no limit
+    QSize size;                  // DrawSvg: the picture's size in pixels
+    QRgb background = 0;         // DrawSvg: what the drawing lies on (transparent when alpha is 0)
+    QByteArray data;             // the image file, or the SVG document as UTF-8
 };
 
 enum class Outcome : quint8
@@ -63,7 +64,7 @@ struct TaskReply
 };
 
 // The fixed part of a request, before its data.
-inline constexpr qsizetype kRequestHeaderSize = 4 + 1 + 4 * 5;
+inline constexpr qsizetype kRequestHeaderSize = 4 + 1 + 4 * 6;
 
 QByteArray writeRequest(const TaskRequest& request);
 // The header's fields with `data` empty and its length in dataLength; nullopt when out of form

@@ -1,6 +1,7 @@
 #pragma once
 
-// The image helper's own resource limits, set before it reads any image data.
+// The image helper's own limits: its memory, its CPU time and its life, set before it reads
+// any image data. Where a system offers none of these, the console's deadline still ends it.
 
 #include <QtGlobal>
 
@@ -10,5 +11,14 @@ namespace images {
 // `megabytes`, so an allocation beyond it fails instead of growing; no core file is written
 // when it then dies. Returns false where the system offers no such cap.
 bool capProcessMemory(quint32 megabytes);
+
+// Ends the process once it has used `seconds` of CPU time, without a core file. Returns
+// false where the system offers no such limit.
+bool capProcessCpuTime(quint32 seconds);
+
+// Has the process killed when its parent ends. `parentPid` is the parent that started it (0
+// when not known): returns false when the process has already lost that parent, whose end
+// then sends nothing. Where the system offers no such signal, returns true.
+bool endWithParent(qint64 parentPid);
 
 } // namespace images

@@ -16,7 +16,8 @@ namespace images {
 // by the helper's deadline and memory cap, not here.
 inline constexpr qsizetype kSvgTextLimit = 1024 * 1024; // bytes of UTF-8
 inline constexpr int kSvgElementLimit = 1000;           // a <use> counts as the elements it draws
-// Decoded bytes of all embedded images together: what one raster image may take.
+// Decoded bytes of all embedded images together, each as its reader allocates it (a GIF by
+// its canvas): what one raster image may take.
 inline constexpr qint64 kSvgImageLimit = qint64(kAllocationLimitMB) * 1024 * 1024;
 
 struct SanitizedSvg

@@ -1,6 +1,7 @@
 // The image helper: reads one task from standard input, writes one reply to standard output
-// and ends. It runs under a memory cap the task names; the console that started it kills it
-// at its deadline. Windowless: it draws on the offscreen platform, which still finds fonts.
+// and ends. It runs under the memory cap and CPU limit the task names and ends with the
+// console, whose process id is its one argument; the console kills it at its deadline.
+// Windowless: it draws on the offscreen platform, which still finds fonts.
 
 #include "ImageTask.h"
 #include "ImageTaskRunner.h"
@@ -38,6 +39,9 @@ int main(int argc, char** argv)
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
+    // Before anything else: a helper that outlives its console draws for no one.
+    if (!images::endWithParent(argc > 1 ? QByteArray(argv[1]).toLongLong() : 0))
+        return 2;
     QFile in;
     QFile out;
     if (!in.open(stdin, QIODevice::ReadOnly) || !out.open(stdout, QIODevice::WriteOnly))
@@ -47,6 +51,10 @@ int main(int argc, char** argv)
         images::readRequestHeader(readExactly(in, images::kRequestHeaderSize), &dataLength);
     if (!request)
         return 2;
+    // Also where the memory is not capped: a sanitizer slows the work, but the deadline,
+    // shorter than the limit, still comes first.
+    if (request->cpuLimitSeconds > 0)
+        images::capProcessCpuTime(request->cpuLimitSeconds);
 #if !defined(IMAGE_HELPER_UNCAPPED)
     if (request->memoryCapMB > 0)
         images::capProcessMemory(request->memoryCapMB);

@@ -39,9 +39,24 @@ TaskReply failed(const QString& why, const QString& reason = limitsReason())
     return reply;
 }
 
+// A little above the deadline, in whole seconds: the helper's own end when the console
+// cannot end it, which never comes before the console's kill.
+quint32 cpuLimitSeconds(int deadlineMs)
+{
+    return quint32((std::max(0, deadlineMs) + 999) / 1000) + 1;
+}
+
 QString notStartedReason()
 {
     return QStringLiteral("The image could not be drawn: the image helper cannot be started.");
+}
+
+// No image makes the helper answer out of form or end with an error of its own: a helper of
+// another build or a broken pipe does.
+QString unreadableReason()
+{
+    return QStringLiteral(
+        "The image could not be drawn: the image helper gave no reply the console can read.");
 }
 
 } // namespace
@@ -88,6 +103,7 @@ TaskReply runInHelper(TaskRequest request)
 {
     const HelperLimits limits = helperLimits();
     request.memoryCapMB = limits.memoryCapMB;
+    request.cpuLimitSeconds = cpuLimitSeconds(limits.deadlineMs);
     if (request.data.size() > kTaskDataLimit) {
         TaskReply reply;
         reply.outcome = Outcome::Refused;
@@ -106,6 +122,7 @@ TaskReply runInHelper(TaskRequest request)
     const auto remaining = [&] {
         return int(std::max<qint64>(0, limits.deadlineMs - clock.elapsed()));
     };
+    const QString pastDeadline = QStringLiteral("past its deadline of %1 ms").arg(limits.deadlineMs);
     QProcess helper;
     const auto stop = [&helper](const QString& why, const QString& reason = limitsReason()) {
         helper.kill();
@@ -113,10 +130,14 @@ TaskReply runInHelper(TaskRequest request)
         return failed(why, reason);
     };
     helper.setStandardErrorFile(QProcess::nullDevice());
-    helper.start(program, {});
-    if (!helper.waitForStarted(remaining()))
+    helper.start(program, {QString::number(QCoreApplication::applicationPid())});
+    if (!helper.waitForStarted(remaining())) {
+        // A start slower than the deadline is the deadline, not a helper that cannot start.
+        if (helper.error() == QProcess::Timedout)
+            return stop(pastDeadline + QStringLiteral(" before it started"));
         return stop(QStringLiteral("cannot start %1: %2").arg(program, helper.errorString()),
                     helper.error() == QProcess::FailedToStart ? notStartedReason() : limitsReason());
+    }
     helper.write(writeRequest(request));
     helper.closeWriteChannel();
 
@@ -124,21 +145,27 @@ TaskReply runInHelper(TaskRequest request)
     QByteArray replyBytes;
     while (helper.state() != QProcess::NotRunning) {
         if (remaining() == 0)
-            return stop(QStringLiteral("past its deadline of %1 ms").arg(limits.deadlineMs));
+            return stop(pastDeadline);
         if (!helper.waitForReadyRead(remaining()) && helper.state() != QProcess::NotRunning)
             helper.waitForFinished(remaining()); // output closed early: only its end is left to wait for
         replyBytes += helper.readAllStandardOutput();
         if (replyBytes.size() > replySizeLimit())
-            return stop(QStringLiteral("its reply passed %1 bytes").arg(replySizeLimit()));
+            return stop(QStringLiteral("its reply passed %1 bytes").arg(replySizeLimit()),
+                        unreadableReason());
     }
     replyBytes += helper.readAllStandardOutput();
-    if (helper.exitStatus() != QProcess::NormalExit || helper.exitCode() != 0)
+    if (helper.exitStatus() != QProcess::NormalExit)
         return failed(
-            QStringLiteral("it ended without a reply (it crashed or passed its memory cap of %1 MB)")
+            QStringLiteral(
+                "it ended without a reply (it crashed, or passed its memory cap of %1 MB or its CPU "
+                "time)")
                 .arg(limits.memoryCapMB));
+    if (helper.exitCode() != 0)
+        return failed(QStringLiteral("it ended with exit code %1 without a reply").arg(helper.exitCode()),
+                      unreadableReason());
     std::optional<TaskReply> reply = readReply(replyBytes);
     if (!reply)
-        return failed(QStringLiteral("its reply is out of form"));
+        return failed(QStringLiteral("its reply is out of form"), unreadableReason());
     return std::move(*reply);
 }
 

@@ -4,7 +4,9 @@
 // helper program started for it, never in the console. The helper runs under a memory cap
 // and the console waits for it up to a deadline; past either, or when the helper dies or
 // answers out of form, it is killed and the task Failed. The wait blocks the calling
-// thread (the user-interface thread) for the deadline at the most.
+// thread (the user-interface thread) for the deadline at the most. The helper also ends
+// itself a little past the deadline's worth of CPU time, and, on Linux, when the thread that
+// started it ends: start it from a thread that lives as long as the program.
 
 #include "ImageTask.h"
 
@@ -28,11 +30,13 @@ void setHelperProgramFallback(const QString& file);
 // The helper's file, or empty when there is none.
 QString helperProgram();
 
-// Runs one task in a fresh helper. Never raises; memoryCapMB of the request is replaced by
-// the limits'. Every Failed outcome writes one line to the debug output.
+// Runs one task in a fresh helper. Never raises; memoryCapMB and cpuLimitSeconds of the
+// request are replaced by the limits'. Every Failed outcome writes one line to the debug
+// output, and its reason says whether the image passed the limits (limitsReason()), the
+// helper cannot be started, or its reply cannot be read (a helper of another build).
 TaskReply runInHelper(TaskRequest request);
 
-// Why a Failed task's image is not shown, for the places that show a reason.
+// Why a Failed task's image is not shown when it passed the helper's limits.
 QString limitsReason();
 
 // How many helpers were started so far (for tests: a picture kept is not drawn again).

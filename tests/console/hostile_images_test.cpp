@@ -3,6 +3,7 @@
 // helper's deadline with the image unreadable, and the tab goes on working.
 
 #include "CallbackTestSupport.h"
+#include "HelperLimitsOverride.h"
 #include "HostileImages.h"
 #include "ImageHelper.h"
 #include "ImageSamples.h"
@@ -16,8 +17,7 @@ using namespace callback_test;
 namespace {
 
 class HostileImagesTest : public TPromptSuite
-{
-};
+{};
 
 QString CaptchaRequest(const QByteArray& svg)
 {
@@ -26,11 +26,16 @@ QString CaptchaRequest(const QByteArray& svg)
 
 TEST_F(HostileImagesTest, EachOpensWithinTheDeadlineUnreadableAndTheTabGoesOn)
 {
-    // Room for the engine's run, the helper's start and the kill.
-    const int bound = images::helperLimits().deadlineMs + 2000;
     TfrmInnerView view;
     for (const HostileImages::Case& c : HostileImages::svgTable()) {
         SCOPED_TRACE(c.name);
+        // A refusal by rule is awaited under a deadline that cannot come first on a loaded
+        // machine; the other cases run into the deadline the console has.
+        const images::HelperLimits limits = images::helperLimits();
+        const HelperLimitsOverride patient(
+            c.refusal != nullptr ? images::HelperLimits{kDeadlineNeverFirst, limits.memoryCapMB} : limits);
+        // Room for the engine's run, the helper's start and the kill.
+        const int bound = images::helperLimits().deadlineMs + 2000;
         BoxRecorder boxes;
         QElapsedTimer clock;
         qint64 opened = -1;
@@ -61,7 +66,8 @@ TEST_F(HostileImagesTest, EachOpensWithinTheDeadlineUnreadableAndTheTabGoesOn)
         EXPECT_TRUE(boxes.Boxes().empty());
     }
 
-    // The same tab answers the next CAPTCHA, and draws it.
+    // The same tab answers the next CAPTCHA, and draws it, however long the helper takes.
+    const HelperLimitsOverride patient({kDeadlineNeverFirst, images::helperLimits().memoryCapMB});
     AnswerWith<TfrmCAPTCHAsvg>([](TfrmCAPTCHAsvg& p) {
         EXPECT_TRUE(p.SVG2Image1->isValid()) << p.SVG2Image1->errorText().toStdString();
         ModalDriver::typeInto(p, QStringLiteral("edtCaptcha"), QStringLiteral("ok"));

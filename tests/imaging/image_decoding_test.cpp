@@ -186,6 +186,7 @@ TEST(ImageDecodingRobustness, MutatedInputsNeverCrash)
                 } catch (const ImageError&) {
                 }
             }
+            gifCanvas(data);
             drawSvg(data, QSize(60, 20), 0);
             MimeBase64Decode(QString::fromLatin1(data));
         }

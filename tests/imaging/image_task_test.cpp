@@ -18,6 +18,7 @@ TEST(ImageTask, RequestHeaderAndReplyRoundTrip)
     TaskRequest request;
     request.task = Task::DrawSvg;
     request.memoryCapMB = 512;
+    request.cpuLimitSeconds = 3;
     request.size = QSize(369, 105);
     request.background = qRgba(1, 2, 3, 4);
     request.data = "<svg/>";
@@ -27,6 +28,7 @@ TEST(ImageTask, RequestHeaderAndReplyRoundTrip)
     ASSERT_TRUE(header);
     EXPECT_EQ(header->task, Task::DrawSvg);
     EXPECT_EQ(header->memoryCapMB, 512u);
+    EXPECT_EQ(header->cpuLimitSeconds, 3u);
     EXPECT_EQ(header->size, QSize(369, 105));
     EXPECT_EQ(header->background, qRgba(1, 2, 3, 4));
     EXPECT_EQ(bytes.sliced(kRequestHeaderSize), "<svg/>");
@@ -109,22 +111,28 @@ TEST(ImageTask, TheHelpersWorkOnEachTask)
         Outcome outcome;
         const char* format;
     } cases[] = {
-        {"PNG by content", {Task::DecodeByContent, 0, {}, 0, fileBytes(red, "png")}, Outcome::Picture, "png"},
+        {"PNG by content",
+         {Task::DecodeByContent, 0, 0, {}, 0, fileBytes(red, "png")},
+         Outcome::Picture,
+         "png"},
         {"BMP by content",
-         {Task::DecodeByContent, 0, {}, 0, fileBytes(red, "bmp")},
+         {Task::DecodeByContent, 0, 0, {}, 0, fileBytes(red, "bmp")},
          Outcome::NotRecognised,
          ""},
-        {"BMP by header", {Task::DecodeByHeader, 0, {}, 0, fileBytes(red, "bmp")}, Outcome::Picture, "bmp"},
+        {"BMP by header",
+         {Task::DecodeByHeader, 0, 0, {}, 0, fileBytes(red, "bmp")},
+         Outcome::Picture,
+         "bmp"},
         {"TIFF by header",
-         {Task::DecodeByHeader, 0, {}, 0, fileBytes(red, "tiff")},
+         {Task::DecodeByHeader, 0, 0, {}, 0, fileBytes(red, "tiff")},
          Outcome::NotRecognised,
          ""},
         {"damaged PNG",
-         {Task::DecodeByHeader, 0, {}, 0, fileBytes(red, "png").left(40)},
+         {Task::DecodeByHeader, 0, 0, {}, 0, fileBytes(red, "png").left(40)},
          Outcome::Refused,
          "png"},
-        {"SVG", {Task::DrawSvg, 0, QSize(40, 10), qRgb(0, 0, 255), svg}, Outcome::Picture, "svg"},
-        {"not SVG", {Task::DrawSvg, 0, QSize(40, 10), 0, "<svg"}, Outcome::Refused, "svg"},
+        {"SVG", {Task::DrawSvg, 0, 0, QSize(40, 10), qRgb(0, 0, 255), svg}, Outcome::Picture, "svg"},
+        {"not SVG", {Task::DrawSvg, 0, 0, QSize(40, 10), 0, "<svg"}, Outcome::Refused, "svg"},
     };
     for (const auto& c : cases) {
         const TaskReply reply = runTask(c.request);

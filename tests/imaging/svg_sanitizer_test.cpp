@@ -201,6 +201,39 @@ TEST_F(SvgSanitizing, RefusesEmbeddedImagesTheRasterRulesRefuse)
     }
 }
 
+// A GIF costs what the reader allocates: its logical screen, or a frame reaching further,
+// however small the frame it announces.
+TEST_F(SvgSanitizing, CountsAGifByItsScreenAndItsFrames)
+{
+    using HostileImages::gifOnScreen;
+    const QByteArray large = gifOnScreen(QSize(4000, 4000), QPoint(0, 0)); // 61 MB drawn
+    const struct
+    {
+        const char* name;
+        QByteArray gif;
+        int copies;
+        bool refused;
+    } cases[] = {
+        {"one screen of 4000 x 4000 around one pixel", large, 1, false},
+        {"sixteen of them", large, 16, true},
+        {"sixteen pixels at 3999, 3999 without a screen", gifOnScreen(QSize(0, 0), QPoint(3999, 3999)), 16,
+         true},
+        {"sixteen pixels on a screen of one", gifOnScreen(QSize(1, 1), QPoint(0, 0)), 16, false},
+    };
+    ASSERT_EQ(large.size(), 43);
+    ASSERT_EQ(QImage::fromData(large).size(), QSize(4000, 4000)) << "the reader allocates the screen";
+    for (const auto& c : cases) {
+        const SanitizedSvg safe = sanitizeSvg(HostileImages::svgEmbedding("image/gif", c.gif, c.copies));
+        EXPECT_EQ(safe.droppedImages, 0) << c.name;
+        if (c.refused) {
+            EXPECT_TRUE(safe.error.contains("embedded images are too large"))
+                << c.name << ": " << safe.error.toStdString();
+        } else {
+            EXPECT_TRUE(safe.error.isEmpty()) << c.name << ": " << safe.error.toStdString();
+        }
+    }
+}
+
 TEST_F(SvgSanitizing, SyntaxErrorsReportTheirPlace)
 {
     for (const QByteArray& bad : {QByteArray(), QByteArray("<svg><rect></svg>"),

@@ -3,6 +3,7 @@
 
 #include "DebugCapture.h"
 #include "HelperLimitsOverride.h"
+#include "HostileImages.h"
 #include "ImageHelper.h"
 #include "ImageSamples.h"
 #include "ImageTaskRunner.h"
@@ -10,10 +11,19 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#if defined(Q_OS_LINUX)
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace images;
 
@@ -27,23 +37,10 @@ TaskRequest decodeRequest(const QByteArray& data)
     return request;
 }
 
-// Points the client at another program in the helper's place while alive.
-class HelperStandIn
-{
-public:
-    explicit HelperStandIn(const QString& file) : FEarlier(helperProgram())
-    {
-        setHelperProgramFallback(file);
-    }
-    ~HelperStandIn() { setHelperProgramFallback(FEarlier); }
-
-private:
-    QString FEarlier;
-};
-
 TEST(ImageHelper, TheHelperAnswersAsTheTaskRunsHere)
 {
     ASSERT_FALSE(helperProgram().isEmpty());
+    const HelperLimitsOverride patient({kDeadlineNeverFirst, helperLimits().memoryCapMB});
     const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='20' height='10'>"
                            "<rect width='20' height='10' fill='red'/><text y='9'>ab</text></svg>";
     TaskRequest draw;
@@ -72,28 +69,44 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
         return QStandardPaths::findExecutable(QLatin1String(name));
     };
     QTemporaryDir dir;
-    const QString silent = dir.filePath("silent");
-    QFile script(silent);
-    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-    script.write("#!/bin/sh\nexec sleep 30\n");
-    script.close();
-    script.setPermissions(script.permissions() | QFile::ExeOwner);
+    const auto script = [&dir](const char* name, const QByteArray& body) {
+        return helperScript(dir, name, body);
+    };
+    // What a helper of another build or a broken pipe leaves, told from an image past the limits.
+    const char* const unreadable = "no reply the console can read";
     const struct
     {
         const char* name;
         QString program; // empty: the helper itself
         HelperLimits limits;
         const char* line;
-        bool started = true; // false: the reason says the helper cannot be started
+        const char* reason = nullptr; // a fragment of it; null: the limits' reason
     } cases[] = {
-        {"memory cap no process starts under", {}, {2000, 1}, "without a reply"},
+        {"memory cap no process starts under", {}, {kDeadlineNeverFirst, 1}, "passed its memory cap"},
         {"deadline shorter than any start", {}, {1, 512}, "deadline"},
-        {"no helper", QStringLiteral("/nonexistent/helper"), {2000, 512}, "not beside the program", false},
-        {"ends without a word", system("true"), {2000, 512}, "out of form"},
-        {"echoes the request", system("cat"), {2000, 512}, "out of form"},
-        {"floods its output", system("yes"), {2000, 512}, "reply passed"},
-        {"ends at once with an error", system("sleep"), {2000, 512}, "without a reply"},
-        {"never answers", silent, {300, 512}, "deadline"},
+        {"no helper",
+         QStringLiteral("/nonexistent/helper"),
+         {kDeadlineNeverFirst, 512},
+         "not beside the program",
+         "cannot be started"},
+        {"ends without a word", system("true"), {kDeadlineNeverFirst, 512}, "out of form", unreadable},
+        {"echoes the request",
+         script("echo", "exec cat"),
+         {kDeadlineNeverFirst, 512},
+         "out of form",
+         unreadable},
+        {"its reply cut short",
+         script("cut", "'" + helperProgram().toLocal8Bit() + "' | head -c 40"),
+         {kDeadlineNeverFirst, 512},
+         "out of form",
+         unreadable},
+        {"floods its output", system("yes"), {kDeadlineNeverFirst, 512}, "reply passed", unreadable},
+        {"ends at once with an error",
+         script("fail", "exit 1"),
+         {kDeadlineNeverFirst, 512},
+         "exit code 1",
+         unreadable},
+        {"never answers", script("silent", "exec sleep 30"), {300, 512}, "deadline"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,7 +117,6 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
             ASSERT_FALSE(c.program.isEmpty());
             standIn.emplace(c.program);
         }
-        // Tests run outside the program's folder, so the stand-in is what they find.
         HelperLimitsOverride limits(c.limits);
         DebugCapture lines;
         QElapsedTimer clock;
@@ -112,18 +124,91 @@ TEST(ImageHelper, AHelperThatFailsIsTreatedAsUnreadable)
         const TaskReply reply = runInHelper(decodeRequest(png));
         EXPECT_LT(clock.elapsed(), c.limits.deadlineMs + 1500);
         EXPECT_EQ(reply.outcome, Outcome::Failed);
-        if (c.started) {
+        if (c.reason == nullptr) {
             EXPECT_EQ(reply.reason, limitsReason());
         } else {
-            EXPECT_TRUE(reply.reason.contains("cannot be started")) << reply.reason.toStdString();
+            EXPECT_TRUE(reply.reason.contains(QLatin1String(c.reason))) << reply.reason.toStdString();
         }
         EXPECT_TRUE(reply.image.isNull());
         ASSERT_EQ(lines.Lines().size(), 1);
         EXPECT_TRUE(lines.Lines().first().contains(QLatin1String(c.line)))
             << lines.Lines().first().toStdString();
     }
+    const HelperLimitsOverride patient({kDeadlineNeverFirst, helperLimits().memoryCapMB});
     EXPECT_EQ(runInHelper(decodeRequest(png)).outcome, Outcome::Picture);
 }
+
+#if defined(Q_OS_UNIX)
+// A helper that nobody stops ends itself once it has used the CPU time its task allows.
+TEST(ImageHelper, AHelperEndsAtItsCpuLimit)
+{
+    TaskRequest request;
+    request.task = Task::DrawSvg;
+    request.cpuLimitSeconds = 1;
+    request.size = QSize(369, 105);
+    request.data = HostileImages::scaledCurveCopies(498);
+    QProcess helper;
+    helper.start(helperProgram(), {});
+    helper.write(writeRequest(request));
+    helper.closeWriteChannel();
+    const bool ended = helper.waitForFinished(20000);
+    EXPECT_TRUE(ended) << "the helper drew on past its CPU limit";
+    EXPECT_EQ(helper.exitStatus(), QProcess::CrashExit);
+    if (!ended) {
+        helper.kill();
+        helper.waitForFinished();
+    }
+}
+#endif
+
+#if defined(Q_OS_LINUX)
+// A console killed while its helper draws a document that takes far longer leaves no helper
+// behind: the helper ends within a second of it.
+TEST(ImageHelper, AHelperEndsWithItsConsole)
+{
+    // This process adopts the orphaned helper, so it sees the helper's end and reaps it.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    const auto adoptNoMore = qScopeGuard([] { prctl(PR_SET_CHILD_SUBREAPER, 0); });
+    QProcess console;
+    console.start(QStringLiteral(DYING_CONSOLE_FILE), {helperProgram()});
+    console.write(HostileImages::scaledCurveCopies(498));
+    console.closeWriteChannel();
+    ASSERT_TRUE(console.waitForFinished(30000));
+    EXPECT_EQ(console.exitStatus(), QProcess::CrashExit) << "the drawing ended before the console";
+    const pid_t helper = pid_t(console.readAllStandardOutput().trimmed().toLongLong());
+    ASSERT_GT(helper, 0);
+    QElapsedTimer clock;
+    clock.start();
+    int status = 0;
+    pid_t ended = 0;
+    while ((ended = waitpid(helper, &status, WNOHANG)) == 0 && clock.elapsed() < 1000)
+        usleep(5 * 1000);
+    EXPECT_EQ(ended, helper) << "the helper outlived its console by a second";
+    if (ended == 0) {
+        kill(helper, SIGKILL);
+        waitpid(helper, &status, 0);
+    }
+}
+
+// A helper whose console ended before the helper could tie its life to it answers no one.
+TEST(ImageHelper, AHelperWhoseConsoleHasGoneEndsAtOnce)
+{
+    QProcess gone;
+    gone.start(QStandardPaths::findExecutable(QStringLiteral("true")), {});
+    ASSERT_TRUE(gone.waitForStarted());
+    const qint64 console = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished());
+    QProcess helper;
+    helper.start(helperProgram(), {QString::number(console)});
+    helper.write(writeRequest(
+        decodeRequest(ImageSamples::fileBytes(ImageSamples::framed(QSize(3, 3), Qt::red), "png"))));
+    helper.closeWriteChannel();
+    ASSERT_TRUE(helper.waitForFinished(kDeadlineNeverFirst));
+    EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(helper.exitCode(), 0);
+    EXPECT_TRUE(helper.readAllStandardOutput().isEmpty());
+}
+#endif
 
 TEST(ImageHelper, DataAboveTheLimitIsRefusedWithoutAHelper)
 {

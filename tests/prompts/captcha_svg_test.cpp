@@ -100,20 +100,42 @@ TEST(SvgCaptchaPrompt, DrawsOncePerSize)
     EXPECT_EQ(images::helperRunCount(), before + 3) << "a new text is drawn anew";
 }
 
-// A helper that dies (here: a memory cap no process starts under) leaves the reason in the
-// drawing area, and the prompt still answers.
-TEST(SvgCaptchaPrompt, AHelperThatDiesShowsTheLimitsAndThePromptStillWorks)
+// A helper that fails leaves why in the drawing area, and the prompt still answers. One that
+// dies (here: at a memory cap no process starts under) is past the limits; one whose reply
+// cannot be read (a helper of another build, a broken pipe) says so instead.
+TEST(SvgCaptchaPrompt, AHelperThatFailsShowsWhyAndThePromptStillWorks)
 {
-    if (!kHelperCapped)
-        GTEST_SKIP() << "the helper runs without its memory cap in this build";
-    TfrmCAPTCHAsvg dlg;
+    QTemporaryDir dir;
+    const struct
     {
-        HelperLimitsOverride tight({2000, 1});
+        const char* name;
+        QString program; // empty: the helper itself
+        quint32 memoryCapMB;
+        const char* reason; // a fragment of it; null: the limits' reason
+    } cases[] = {
+        {"dies", {}, 1, nullptr},
+        {"answers out of form", helperScript(dir, "garbage", "echo not a reply"), 512,
+         "no reply the console can read"},
+    };
+    TfrmCAPTCHAsvg dlg;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.memoryCapMB < 512 && !kHelperCapped)
+            continue; // the helper runs without its memory cap in this build
+        std::optional<HelperStandIn> standIn;
+        if (!c.program.isEmpty())
+            standIn.emplace(c.program);
+        HelperLimitsOverride limits({kDeadlineNeverFirst, c.memoryCapMB});
         dlg.init(request(base64(captcha("ab12"))));
         EXPECT_FALSE(dlg.SVG2Image1->isValid());
-        EXPECT_EQ(dlg.SVG2Image1->errorText(), images::limitsReason());
+        if (c.reason == nullptr) {
+            EXPECT_EQ(dlg.SVG2Image1->errorText(), images::limitsReason());
+        } else {
+            EXPECT_TRUE(dlg.SVG2Image1->errorText().contains(QLatin1String(c.reason)))
+                << dlg.SVG2Image1->errorText().toStdString();
+        }
+        EXPECT_GT(countPixels(drawing(dlg), Qt::white), 369 * 105 / 2);
     }
-    EXPECT_GT(countPixels(drawing(dlg), Qt::white), 369 * 105 / 2);
     ModalDriver::whenModal<TfrmCAPTCHAsvg>([](TfrmCAPTCHAsvg& d) {
         ModalDriver::typeInto(d, "edtCaptcha", "ab12");
         ModalDriver::click(d, "Button1");

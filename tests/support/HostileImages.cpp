@@ -105,10 +105,27 @@ QByteArray targetsByXmlId()
     return tiers("xml:id", "#");
 }
 
-QByteArray svgEmbedding(const char* mediaType, const QByteArray& bytes)
+QByteArray gifOnScreen(QSize screen, QPoint pixel)
 {
-    return svg("<image width='200' height='50' xlink:href='data:" + QByteArray(mediaType) + ";base64," +
-               bytes.toBase64() + "'/>");
+    const auto littleEndian = [](int v) {
+        const char bytes[] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
+        return QByteArray(bytes, 2);
+    };
+    return "GIF89a" + littleEndian(screen.width()) + littleEndian(screen.height()) +
+           QByteArray("\x80\0\0"                // a table of two colours follows
+                      "\0\0\0\xFF\xFF\xFF"      // black, white
+                      "\x21\xF9\x04\0\0\0\0\0", // graphic control: nothing special
+                      17) +
+           "\x2C" + littleEndian(pixel.x()) + littleEndian(pixel.y()) + littleEndian(1) + littleEndian(1) +
+           // No table of its own; codes of 3 bits: clear, colour 0, end.
+           QByteArray("\0\x02\x02\x44\x01\0\x3B", 7);
+}
+
+QByteArray svgEmbedding(const char* mediaType, const QByteArray& bytes, int copies)
+{
+    return svg(("<image width='200' height='50' xlink:href='data:" + QByteArray(mediaType) + ";base64," +
+                bytes.toBase64() + "'/>")
+                   .repeated(copies));
 }
 
 QList<Case> svgTable()
@@ -122,6 +139,8 @@ QList<Case> svgTable()
         {"PNG with 700 compressed texts", svgEmbedding("image/png", pngWithCompressedTexts(700)),
          "compressed text"},
         {"JPEG with 20000 empty scans", svgEmbedding("image/jpeg", jpegWithManyScans(20000)), "scans"},
+        {"16 GIFs of 43 bytes on 4000 x 4000 screens",
+         svgEmbedding("image/gif", gifOnScreen(QSize(4000, 4000), QPoint(0, 0)), 16), "images are too large"},
         {"entity expansion", entityExpansion(), "entities"},
         {"references without #", referencesWithoutHash(), "too many elements"},
         {"targets by xml:id", targetsByXmlId(), "too many elements"},

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPoint>
+#include <QSize>
 
 namespace HostileImages {
 
@@ -29,8 +31,12 @@ QByteArray referencesWithoutHash();
 // The same tiers with their targets named by xml:id.
 QByteArray targetsByXmlId();
 
-// An SVG document showing `bytes` as an embedded image of that media type.
-QByteArray svgEmbedding(const char* mediaType, const QByteArray& bytes);
+// A GIF of 43 bytes: a logical screen of `screen` holding one frame of one pixel at `pixel`.
+// The reader allocates the whole screen, whatever the frame.
+QByteArray gifOnScreen(QSize screen, QPoint pixel);
+
+// An SVG document showing `bytes` as an embedded image of that media type, `copies` times.
+QByteArray svgEmbedding(const char* mediaType, const QByteArray& bytes, int copies = 1);
 
 struct Case
 {
