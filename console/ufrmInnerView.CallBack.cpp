@@ -101,6 +101,9 @@ void TfrmInnerView::AnswerHeldRequests()
 
 void TfrmInnerView::AnswerRequest(const TCallBackRequest& aRequest)
 {
+    // The request of a removed tab (one that waited for its prompt, say) is dropped.
+    if (FStopped)
+        return;
     const std::int32_t code = aRequest.Code;
     const auto kind = static_cast<TCallBackKind>(code);
 
@@ -142,7 +145,7 @@ void TfrmInnerView::AnswerRequest(const TCallBackRequest& aRequest)
         frmLIST_SELECTION->init(aRequest.Req);
         break;
     }
-    if (prompt->ShowModal() != TCallbackViewFrame::mrOk)
+    if (prompt->ShowModal() != TCallbackViewFrame::mrOk || FStopped)
         return;
 
     // A critical error handled while the prompt was open has released the manager.

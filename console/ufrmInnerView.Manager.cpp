@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 
+#include <functional>
+
 namespace {
 
 QString Hex8(std::int32_t value)
@@ -40,36 +42,56 @@ void OnCriticalError(void* Data, ISkarnManager* sender, std::int32_t code)
 bool TfrmInnerView::EnsureManager()
 {
     AddLineCommon();
-    if (FSkarnManager.load() != nullptr)
-        return true;
-
-    const TEngineCall call(*this);
-    ISkarnManager* manager = nullptr;
-    CreateEngineManager(&manager);
-    if (manager == nullptr) {
+    if (FSkarnManager.load() == nullptr && !FStopped && !CreateManager()) {
         QMessageBox box(QMessageBox::NoIcon, QStringLiteral("SkarnServer"),
                         QStringLiteral("SkarnManager 생성 실패"), QMessageBox::Ok, this);
         box.exec();
         return false;
     }
-    FSkarnManager.store(manager);
+    // A critical error reported while the manager was configured has released it by now, and
+    // a tab removed meanwhile runs nothing.
+    return WorkingManager() != nullptr;
+}
 
-    manager->SetOnRunCompleted(TRunCompletedEvent{&OnRunCompleted, this});
-    manager->SetOnStatusChanged(TRunStatusChangedEvent{&OnStatusChanged, this});
-    manager->SetOnCriticalError(TRunCriticalErrorEvent{&OnCriticalError, this});
+bool TfrmInnerView::CreateManager()
+{
+    const TEngineCall call(*this);
+    ISkarnManager* manager = nullptr;
+    CreateEngineManager(&manager);
+    if (manager == nullptr)
+        return false;
+    FSkarnManager.store(manager);
 
     QString server = FUpdateServer;
     if (server.isEmpty() && FSettings != nullptr)
         server = FSettings->UpdateServer();
-    if (!server.isEmpty()) {
-        const QString appId = QStringLiteral("QHPSS_IRK");
-        const QString mode = QStringLiteral("W");
-        manager->SetUpdateServer(EngineText(server), EngineText(appId), EngineText(mode));
+    const std::function<void()> steps[] = {
+        [&] {
+            manager->SetOnRunCompleted(TRunCompletedEvent{&OnRunCompleted, this});
+        },
+        [&] {
+            manager->SetOnStatusChanged(TRunStatusChangedEvent{&OnStatusChanged, this});
+        },
+        [&] {
+            manager->SetOnCriticalError(TRunCriticalErrorEvent{&OnCriticalError, this});
+        },
+        [&] {
+            if (!server.isEmpty()) {
+                const QString appId = QStringLiteral("QHPSS_IRK");
+                const QString mode = QStringLiteral("W");
+                manager->SetUpdateServer(EngineText(server), EngineText(appId), EngineText(mode));
+            }
+        },
+        [&] { manager->SetDebugMode(cbDebugMode->isChecked()); },
+        [&] { manager->SetDevMode(cbDevMode->isChecked()); },
+        [&] { manager->SetTorvikMode(cbTorvik->isChecked()); },
+    };
+    // The tab may be removed inside any of these calls; its manager is then only released.
+    for (const std::function<void()>& step : steps) {
+        if (FStopped)
+            break;
+        step();
     }
-
-    manager->SetDebugMode(cbDebugMode->isChecked());
-    manager->SetDevMode(cbDevMode->isChecked());
-    manager->SetTorvikMode(cbTorvik->isChecked());
     return true;
 }
 
@@ -90,19 +112,19 @@ void TfrmInnerView::ReleaseManager()
 
 void TfrmInnerView::cbDebugModeClick(QObject* /*Sender*/)
 {
-    if (FSkarnManager.load() != nullptr)
+    if (WorkingManager() != nullptr)
         Engine()->SetDebugMode(cbDebugMode->isChecked());
 }
 
 void TfrmInnerView::cbDevModeClick(QObject* /*Sender*/)
 {
-    if (FSkarnManager.load() != nullptr)
+    if (WorkingManager() != nullptr)
         Engine()->SetDevMode(cbDevMode->isChecked());
 }
 
 void TfrmInnerView::cbTorvikClick(QObject* /*Sender*/)
 {
-    if (FSkarnManager.load() != nullptr)
+    if (WorkingManager() != nullptr)
         Engine()->SetTorvikMode(cbTorvik->isChecked());
 }
 

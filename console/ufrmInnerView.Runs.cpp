@@ -94,7 +94,11 @@ void TfrmInnerView::RunInputBox(std::int32_t aAsync)
         return;
     if (!cbResultLists->isChecked())
         ResetResults();
-    if (Engine()->IsRunning()) {
+    const bool running = Engine()->IsRunning();
+    // Removed, or released by a critical error, while the engine answered.
+    if (WorkingManager() == nullptr)
+        return;
+    if (running) {
         QMessageBox box(QMessageBox::NoIcon, QString(), QStringLiteral("이미 실행 중입니다."),
                         QMessageBox::Ok, this);
         box.exec();
@@ -106,12 +110,13 @@ void TfrmInnerView::RunInputBox(std::int32_t aAsync)
 
 void TfrmInnerView::RunEngine(const QString& aInput, std::int32_t aAsync)
 {
+    // Every path to Run comes here: the input box, a working set's lines, follow-ups.
+    if (FStopped)
+        return;
     // Whatever an engine completing inside Run hands over waits until Run has returned: no
     // next run starts inside it (a working set would nest one call a line) and no status
     // line lands after the result it preceded.
-    const TEngineCall call(*this);
-    TThreadQueue::THold hold(*FThreadQueue);
-    call->Run(0, EngineText(aInput), aAsync);
+    Engine()->Run(0, EngineText(aInput), aAsync);
 }
 
 void TfrmInnerView::btnWorkingSetClick(QObject* /*Sender*/)

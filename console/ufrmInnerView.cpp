@@ -117,6 +117,8 @@ TfrmInnerView::TfrmInnerView(QWidget* AOwner)
 
 TfrmInnerView::~TfrmInnerView()
 {
+    // Going now (the window closes first, say), not once idle.
+    FDeleteWhenIdle = nullptr;
     // Let every callback inside the view leave; afterwards none enters, and nothing pending
     // runs while the manager is released.
     StopWork();
@@ -126,6 +128,7 @@ TfrmInnerView::~TfrmInnerView()
 
 void TfrmInnerView::StopWork()
 {
+    FStopped = true;
     // Wakes an engine thread waiting on the queue, too.
     if (FQueueInputList != nullptr)
         FQueueInputList->Close();
@@ -144,7 +147,15 @@ void TfrmInnerView::DeleteWithOwner(QObject* owner)
     FDeleteWhenIdle = owner;
 }
 
-TfrmInnerView::TEngineCall::TEngineCall(TfrmInnerView& view) : FView(view)
+void TfrmInnerView::DeleteOwnerWhenIdle()
+{
+    // Whichever event loop delivers this, a call that started meanwhile posts it again when it
+    // returns.
+    if (FEngineCalls == 0)
+        delete FDeleteWhenIdle.data();
+}
+
+TfrmInnerView::TEngineCall::TEngineCall(TfrmInnerView& view) : FView(view), FHold(*view.FThreadQueue)
 {
     ++FView.FEngineCalls;
 }
@@ -154,9 +165,8 @@ TfrmInnerView::TEngineCall::~TEngineCall()
     if (--FView.FEngineCalls > 0 || FView.FDeleteWhenIdle.isNull())
         return;
     // Later, from the event loop: the frames that made the call have yet to return.
-    QObject* owner = FView.FDeleteWhenIdle;
-    FView.FDeleteWhenIdle = nullptr;
-    owner->deleteLater();
+    QMetaObject::invokeMethod(
+        &FView, [view = &FView] { view->DeleteOwnerWhenIdle(); }, Qt::QueuedConnection);
 }
 
 ISkarnManager* TfrmInnerView::TEngineCall::operator->() const

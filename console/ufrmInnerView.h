@@ -6,6 +6,7 @@
 
 #include "CompletedRuns.h"
 #include "JsonDocument.h"
+#include "ThreadQueue.h"
 #include "Tovik.SimpleThreadQueue.h"
 #include "Velmor30Engine.IInterface.h"
 
@@ -32,7 +33,6 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class TStopWatch;
-class TThreadQueue;
 class TSynJSONTreeView;
 class TVelmor30Settings;
 
@@ -119,9 +119,10 @@ public:
     // Write-only: the update server the main window chose; read when a manager is created.
     void SetUpdateServer(const QString& Value) { FUpdateServer = Value; }
 
-    // Deletes `owner`, which owns the view (its tab page). While an engine call of the view is
-    // on the stack (an engine may run the event loop inside one), the view stops its work at
-    // once and `owner` goes, with the view and its manager, once that call has returned.
+    // Deletes `owner`, which owns the view (its tab page). The view stops its work at once: it
+    // starts no run, prompt or follow-up any more. While an engine call of the view is on the
+    // stack (an engine may run the event loop inside one), `owner` goes, with the view and its
+    // manager, once no such call is left.
     void DeleteWithOwner(QObject* owner);
 
     // The input check of a new view: "Input is empty." for an empty text, then the
@@ -200,8 +201,9 @@ private:
     void CreateJSONTreeView();
     void LayoutActions();
     void RunInputBox(std::int32_t aAsync);
-    // Calls the engine's Run. Steps that an engine completing inside Run hands over wait
-    // until it has returned.
+    // Creates and configures the manager; false when the factory gives none.
+    bool CreateManager();
+    // Calls the engine's Run, unless the view has stopped its work.
     void RunEngine(const QString& aInput, std::int32_t aAsync);
     void ResetResults();
     // The completion step: every queued run, then aOwn, goes into the result set and the
@@ -262,8 +264,11 @@ private:
         bool FEntered = false;
     };
 
-    // A call into the engine on the user-interface thread, for as long as it is on the stack: the
-    // view is not deleted under it.
+    // Calls into the engine on the user-interface thread, for as long as they are on the stack.
+    // An engine may run the event loop inside any of them: the view is not deleted under them,
+    // and what the engine hands over meanwhile (a completion, a status, a critical error that
+    // releases the manager) waits until they have returned, so that none of it runs inside
+    // them.
     class TEngineCall
     {
     public:
@@ -276,11 +281,16 @@ private:
 
     private:
         TfrmInnerView& FView;
+        TThreadQueue::THold FHold;
     };
     TEngineCall Engine() { return TEngineCall(*this); }
-    // Takes no further work: no pending input starts, no callback enters, nothing handed over
-    // runs and no request waits to open.
+    // The manager, while the view holds one and has not stopped its work; else null.
+    ISkarnManager* WorkingManager() const { return FStopped ? nullptr : FSkarnManager.load(); }
+    // Takes no further work: no run or prompt starts, no pending input starts, no callback
+    // enters, nothing handed over runs and no request waits to open.
     void StopWork();
+    // Deletes the view's owner once no engine call of the view is on the stack.
+    void DeleteOwnerWhenIdle();
 
     QString FUpdateServer;
     std::unique_ptr<TSimpleThreadedQueue<QString>> FQueueInputList;
@@ -307,6 +317,8 @@ private:
     TThreadQueue* FThreadQueue = nullptr;
     // Engine calls of the view's on the user-interface thread's stack.
     int FEngineCalls = 0;
+    // Set once the tab is removed; the view then only waits to be deleted.
+    bool FStopped = false;
     // Deleted once FEngineCalls is back to 0.
     QPointer<QObject> FDeleteWhenIdle;
 };

@@ -42,19 +42,20 @@ protected:
     console_test::WorkFolder folder{"[ModuleLists]\nM={}\n"};
 };
 
-// Records the caption of every prompt that opens while it is alive and cancels it.
+// Records the caption of every prompt that opens while it is alive and closes it with `result`
+// (Cancel, unless told).
 class TPromptWatch
 {
 public:
-    TPromptWatch()
+    explicit TPromptWatch(int result = TCallbackViewFrame::mrCancel)
     {
         FTimer.setInterval(5);
-        QObject::connect(&FTimer, &QTimer::timeout, [this] {
+        QObject::connect(&FTimer, &QTimer::timeout, [this, result] {
             auto* prompt = qobject_cast<TCallbackViewFrame*>(QApplication::activeModalWidget());
             if (prompt == nullptr || !prompt->isVisible())
                 return;
             FOpened.append(prompt->windowTitle());
-            prompt->done(TCallbackViewFrame::mrCancel);
+            prompt->done(result);
         });
         FTimer.start();
     }
