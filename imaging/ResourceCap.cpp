@@ -57,12 +57,20 @@ bool endWithParent(qint64 parentPid)
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     // A parent that ended before the signal was set sends none; the process has been
     // handed to another (init or a subreaper) by then.
-    const pid_t parent = getppid();
-    return parent != 1 && (parentPid == 0 || parent == parentPid);
+    return parentStillThere(getppid(), parentPid);
 #else
     Q_UNUSED(parentPid);
     return true;
 #endif
+}
+
+bool parentStillThere(qint64 parent, qint64 passedParent)
+{
+    // Process 1 adopts orphans, but a console that is the first process of its container is
+    // process 1 itself: only the id it passed tells the two apart.
+    if (passedParent == 0)
+        return parent != 1;
+    return parent == passedParent;
 }
 
 } // namespace images

@@ -21,4 +21,8 @@ bool capProcessCpuTime(quint32 seconds);
 // then sends nothing. Where the system offers no such signal, returns true.
 bool endWithParent(qint64 parentPid);
 
+// Whether `parent`, the process's parent now, is still the one that started it: `passedParent`,
+// or, when that is 0 (not known), any but process 1.
+bool parentStillThere(qint64 parent, qint64 passedParent);
+
 } // namespace images

@@ -51,8 +51,9 @@ int main(int argc, char** argv)
         images::readRequestHeader(readExactly(in, images::kRequestHeaderSize), &dataLength);
     if (!request)
         return 2;
-    // Also where the memory is not capped: a sanitizer slows the work, but the deadline,
-    // shorter than the limit, still comes first.
+    // Also where the memory is not capped: a sanitizer slows the work, but whether this limit
+    // or the console's deadline comes first (on several threads CPU time outruns the clock),
+    // the console gives the same reason.
     if (request->cpuLimitSeconds > 0)
         images::capProcessCpuTime(request->cpuLimitSeconds);
 #if !defined(IMAGE_HELPER_UNCAPPED)

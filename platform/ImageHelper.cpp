@@ -40,7 +40,8 @@ TaskReply failed(const QString& why, const QString& reason = limitsReason())
 }
 
 // A little above the deadline, in whole seconds: the helper's own end when the console
-// cannot end it, which never comes before the console's kill.
+// cannot end it. Working on several threads, a helper can use it up before the deadline; the
+// task fails with the same reason either way.
 quint32 cpuLimitSeconds(int deadlineMs)
 {
     return quint32((std::max(0, deadlineMs) + 999) / 1000) + 1;

@@ -208,6 +208,41 @@ TEST(ImageHelper, AHelperWhoseConsoleHasGoneEndsAtOnce)
     EXPECT_NE(helper.exitCode(), 0);
     EXPECT_TRUE(helper.readAllStandardOutput().isEmpty());
 }
+
+// A console that is the first process of its container (one started without an init) is its
+// helpers' parent as process 1, the id an orphaned helper's parent also has: its helpers draw.
+TEST(ImageHelper, AConsoleThatIsProcessOneHasItsImagesDrawn)
+{
+    const QString unshare = QStandardPaths::findExecutable(QStringLiteral("unshare"));
+    if (unshare.isEmpty())
+        GTEST_SKIP() << "no unshare program to start a console in a new process-id namespace";
+    // Without root, a user namespace of its own may still allow one.
+    QStringList namespaceArgs;
+    QString refusal;
+    for (const QStringList& args : {QStringList{QStringLiteral("--pid"), QStringLiteral("--fork")},
+                                    QStringList{QStringLiteral("--user"), QStringLiteral("--map-root-user"),
+                                                QStringLiteral("--pid"), QStringLiteral("--fork")}}) {
+        QProcess probe;
+        probe.start(unshare, args + QStringList{QStandardPaths::findExecutable(QStringLiteral("true"))});
+        if (probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit &&
+            probe.exitCode() == 0) {
+            namespaceArgs = args;
+            break;
+        }
+        refusal = QString::fromLocal8Bit(probe.readAllStandardError()).trimmed();
+    }
+    if (namespaceArgs.isEmpty())
+        GTEST_SKIP() << "no new process-id namespace here: " << refusal.toStdString();
+
+    QProcess console;
+    console.start(unshare,
+                  namespaceArgs + QStringList{QStringLiteral(PROCESS_ONE_CONSOLE_FILE), helperProgram()});
+    ASSERT_TRUE(console.waitForFinished(kDeadlineNeverFirst + 10000));
+    const QList<QByteArray> lines = console.readAllStandardOutput().trimmed().split('\n');
+    ASSERT_EQ(lines.size(), 2) << console.readAllStandardError().toStdString();
+    EXPECT_EQ(lines[0].toStdString(), "1") << "the console is not process 1 of its namespace";
+    EXPECT_EQ(lines[1].toStdString(), "picture 20x10");
+}
 #endif
 
 TEST(ImageHelper, DataAboveTheLimitIsRefusedWithoutAHelper)
