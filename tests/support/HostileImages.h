@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 namespace HostileImages {
@@ -31,6 +32,11 @@ QByteArray referencesWithoutHash();
 // The same tiers with their targets named by xml:id.
 QByteArray targetsByXmlId();
 
+// A GIF89a of a logical screen of `screen` with a table of two colours, then `blocks`, then
+// the trailer.
+QByteArray gif(QSize screen, const QByteArray& blocks);
+// A frame covering `area` (no table of its own) whose data draws one pixel at its corner.
+QByteArray gifFrame(QRect area);
 // A GIF of 43 bytes: a logical screen of `screen` holding one frame of one pixel at `pixel`.
 // The reader allocates the whole screen, whatever the frame.
 QByteArray gifOnScreen(QSize screen, QPoint pixel);
