@@ -134,6 +134,12 @@ QByteArray gifOnScreen(QSize screen, QPoint pixel)
                            gifFrame(QRect(pixel, QSize(1, 1))));
 }
 
+QByteArray gifWithEmptyFirstBlock(quint8 label)
+{
+    return gif(QSize(4000, 0), "\x21" + QByteArray(1, char(label)) + QByteArray("\0\x04\0\0\0\0\0", 7) +
+                                   gifFrame(QRect(0, 0, 1, 4000)));
+}
+
 QByteArray svgEmbedding(const char* mediaType, const QByteArray& bytes, int copies)
 {
     return svg(("<image width='200' height='50' xlink:href='data:" + QByteArray(mediaType) + ";base64," +
@@ -154,6 +160,8 @@ QList<Case> svgTable()
         {"JPEG with 20000 empty scans", svgEmbedding("image/jpeg", jpegWithManyScans(20000)), "scans"},
         {"16 GIFs of 43 bytes on 4000 x 4000 screens",
          svgEmbedding("image/gif", gifOnScreen(QSize(4000, 4000), QPoint(0, 0)), 16), "images are too large"},
+        {"16 GIFs of 44 bytes, empty first block",
+         svgEmbedding("image/gif", gifWithEmptyFirstBlock(0xF9), 16), "images are too large"},
         {"entity expansion", entityExpansion(), "entities"},
         {"references without #", referencesWithoutHash(), "too many elements"},
         {"targets by xml:id", targetsByXmlId(), "too many elements"},
