@@ -92,6 +92,9 @@ int littleEndian16(const QByteArray& data, qsizetype at)
     return int(quint8(data[at])) | int(quint8(data[at + 1])) << 8;
 }
 
+// The farthest a GIF frame's edge can reach: its offset and its size, each of 16 bits.
+constexpr int kGifFarthestEdge = 65535 + 65535;
+
 // Bytes of the colour table a GIF's flags announce.
 qsizetype gifTableSize(quint8 flags)
 {
@@ -108,9 +111,11 @@ QSize gifCanvas(const QByteArray& data)
     int height = littleEndian16(data, 8);
     qsizetype at = 13 + gifTableSize(quint8(data[10]));
     // Image descriptors and extensions, each followed by sub-blocks up to an empty one; the
-    // trailer, anything else or a file cut short ends the walk.
+    // trailer or a file cut short ends the walk.
     while (at < data.size()) {
         const quint8 block = quint8(data[at]);
+        if (block == 0x3B)
+            break;
         if (block == 0x2C) {
             if (at + 10 > data.size())
                 break;
@@ -118,9 +123,17 @@ QSize gifCanvas(const QByteArray& data)
             height = std::max(height, littleEndian16(data, at + 3) + littleEndian16(data, at + 7));
             at += 10 + gifTableSize(quint8(data[at + 9])) + 1; // and the LZW code size
         } else if (block == 0x21) {
+            // The reader takes the first block of a graphic control or an application
+            // extension whole, even an empty one, before it looks for the empty block that
+            // ends the extension.
+            const bool firstBlockWhole =
+                at + 1 < data.size() && (quint8(data[at + 1]) == 0xF9 || quint8(data[at + 1]) == 0xFF);
             at += 2; // and its label
+            if (firstBlockWhole && at < data.size())
+                at += 1 + quint8(data[at]);
         } else {
-            break;
+            // Not a block: the walk has lost the reader's track, and any frame may follow.
+            return QSize(kGifFarthestEdge, kGifFarthestEdge);
         }
         while (at < data.size()) {
             const int length = quint8(data[at]);

@@ -20,8 +20,10 @@ inline constexpr int kJpegScanLimit = 64;
 QString structureRefusal(const QByteArray& data, const QByteArray& format);
 
 // What a GIF reader draws the frames of `data` on: the logical screen, widened to every
-// frame's far edge. The reader announces the first frame instead when the screen is far
-// larger, but allocates the screen. Empty when the data is too short for a screen.
+// frame's far edge, its blocks followed as the reader follows them. The reader announces the
+// first frame instead when the screen is far larger, but allocates the screen. Where a block
+// should start and none does, what follows cannot be told: the farthest edge any frame can
+// reach on each side. Empty when the data is too short for a screen.
 QSize gifCanvas(const QByteArray& data);
 
 } // namespace images

@@ -202,11 +202,22 @@ TEST_F(SvgSanitizing, RefusesEmbeddedImagesTheRasterRulesRefuse)
 }
 
 // A GIF costs what the reader allocates: its logical screen, or a frame reaching further,
-// however small the frame it announces.
+// however small the frame it announces. Its blocks are followed as the reader follows them;
+// where they cannot be, any frame may follow.
 TEST_F(SvgSanitizing, CountsAGifByItsScreenAndItsFrames)
 {
+    using HostileImages::gif;
+    using HostileImages::gifFrame;
     using HostileImages::gifOnScreen;
+    using HostileImages::gifWithEmptyFirstBlock;
     const QByteArray large = gifOnScreen(QSize(4000, 4000), QPoint(0, 0)); // 61 MB drawn
+    const QByteArray control = gifWithEmptyFirstBlock(0xF9);               // 61 MB drawn, too
+    const QByteArray application = gifWithEmptyFirstBlock(0xFF);
+    // Extensions as an animation carries them: a graphic control, and a loop forever.
+    const QByteArray extensions("\x21\xF9\x04\0\0\0\0\0"
+                                "\x21\xFF\x0BNETSCAPE2.0\x03\x01\0\0\0",
+                                27);
+    const QByteArray looping = gif(QSize(4000, 4000), extensions + gifFrame(QRect(0, 0, 1, 1)));
     const struct
     {
         const char* name;
@@ -219,9 +230,19 @@ TEST_F(SvgSanitizing, CountsAGifByItsScreenAndItsFrames)
         {"sixteen pixels at 3999, 3999 without a screen", gifOnScreen(QSize(0, 0), QPoint(3999, 3999)), 16,
          true},
         {"sixteen pixels on a screen of one", gifOnScreen(QSize(1, 1), QPoint(0, 0)), 16, false},
+        {"one frame behind an empty first graphic-control block", control, 1, false},
+        {"five of them", control, 5, true},
+        {"sixteen of them, too", control, 16, true},
+        {"five frames behind an empty first application block", application, 5, true},
+        {"a stray byte where a block starts, before a frame at 3999, 3999",
+         gif(QSize(1, 1), gifFrame(QRect(0, 0, 1, 1)) + "x" + gifFrame(QRect(3999, 3999, 1, 1))), 1, true},
+        {"one looping screen of 4000 x 4000", looping, 1, false},
+        {"two of them", looping, 2, true},
     };
     ASSERT_EQ(large.size(), 43);
-    ASSERT_EQ(QImage::fromData(large).size(), QSize(4000, 4000)) << "the reader allocates the screen";
+    ASSERT_EQ(control.size(), 44);
+    for (const QByteArray& drawn : {large, control, application, looping})
+        ASSERT_EQ(QImage::fromData(drawn).size(), QSize(4000, 4000)) << "the reader allocates the screen";
     for (const auto& c : cases) {
         const SanitizedSvg safe = sanitizeSvg(HostileImages::svgEmbedding("image/gif", c.gif, c.copies));
         EXPECT_EQ(safe.droppedImages, 0) << c.name;

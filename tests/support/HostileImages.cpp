@@ -19,6 +19,12 @@ QByteArray number(int n)
     return QByteArray::number(n);
 }
 
+QByteArray littleEndian16(int v)
+{
+    const char bytes[] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
+    return QByteArray(bytes, 2);
+}
+
 // Three tiers of a hundred: the last draws a million translucent rectangles over the whole
 // area from some 300 elements. `reference` spells the reference to a tier, `id` the
 // attribute that names it.
@@ -105,20 +111,33 @@ QByteArray targetsByXmlId()
     return tiers("xml:id", "#");
 }
 
+QByteArray gif(QSize screen, const QByteArray& blocks)
+{
+    return "GIF89a" + littleEndian16(screen.width()) + littleEndian16(screen.height()) +
+           QByteArray("\x80\0\0"            // a table of two colours follows
+                      "\0\0\0\xFF\xFF\xFF", // black, white
+                      9) +
+           blocks + "\x3B";
+}
+
+QByteArray gifFrame(QRect area)
+{
+    return "\x2C" + littleEndian16(area.x()) + littleEndian16(area.y()) + littleEndian16(area.width()) +
+           littleEndian16(area.height()) +
+           // No table of its own; codes of 3 bits: clear, colour 0, end.
+           QByteArray("\0\x02\x02\x44\x01\0", 6);
+}
+
 QByteArray gifOnScreen(QSize screen, QPoint pixel)
 {
-    const auto littleEndian = [](int v) {
-        const char bytes[] = {char(v & 0xFF), char((v >> 8) & 0xFF)};
-        return QByteArray(bytes, 2);
-    };
-    return "GIF89a" + littleEndian(screen.width()) + littleEndian(screen.height()) +
-           QByteArray("\x80\0\0"                // a table of two colours follows
-                      "\0\0\0\xFF\xFF\xFF"      // black, white
-                      "\x21\xF9\x04\0\0\0\0\0", // graphic control: nothing special
-                      17) +
-           "\x2C" + littleEndian(pixel.x()) + littleEndian(pixel.y()) + littleEndian(1) + littleEndian(1) +
-           // No table of its own; codes of 3 bits: clear, colour 0, end.
-           QByteArray("\0\x02\x02\x44\x01\0\x3B", 7);
+    return gif(screen, QByteArray("\x21\xF9\x04\0\0\0\0\0", 8) + // graphic control: nothing special
+                           gifFrame(QRect(pixel, QSize(1, 1))));
+}
+
+QByteArray gifWithEmptyFirstBlock(quint8 label)
+{
+    return gif(QSize(4000, 0), "\x21" + QByteArray(1, char(label)) + QByteArray("\0\x04\0\0\0\0\0", 7) +
+                                   gifFrame(QRect(0, 0, 1, 4000)));
 }
 
 QByteArray svgEmbedding(const char* mediaType, const QByteArray& bytes, int copies)
@@ -141,6 +160,8 @@ QList<Case> svgTable()
         {"JPEG with 20000 empty scans", svgEmbedding("image/jpeg", jpegWithManyScans(20000)), "scans"},
         {"16 GIFs of 43 bytes on 4000 x 4000 screens",
          svgEmbedding("image/gif", gifOnScreen(QSize(4000, 4000), QPoint(0, 0)), 16), "images are too large"},
+        {"16 GIFs of 44 bytes, empty first block",
+         svgEmbedding("image/gif", gifWithEmptyFirstBlock(0xF9), 16), "images are too large"},
         {"entity expansion", entityExpansion(), "entities"},
         {"references without #", referencesWithoutHash(), "too many elements"},
         {"targets by xml:id", targetsByXmlId(), "too many elements"},

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 namespace HostileImages {
@@ -31,9 +32,19 @@ QByteArray referencesWithoutHash();
 // The same tiers with their targets named by xml:id.
 QByteArray targetsByXmlId();
 
+// A GIF89a of a logical screen of `screen` with a table of two colours, then `blocks`, then
+// the trailer.
+QByteArray gif(QSize screen, const QByteArray& blocks);
+// A frame covering `area` (no table of its own) whose data draws one pixel at its corner.
+QByteArray gifFrame(QRect area);
 // A GIF of 43 bytes: a logical screen of `screen` holding one frame of one pixel at `pixel`.
 // The reader allocates the whole screen, whatever the frame.
 QByteArray gifOnScreen(QSize screen, QPoint pixel);
+// A GIF of 44 bytes: a screen of 4000 x 0, an extension with that label whose first block is
+// empty and followed by one of four bytes, then a frame of 1 x 4000. The reader takes the
+// first block of a graphic-control (0xF9) or application (0xFF) extension whole, empty or
+// not, so it reaches the frame and allocates 4000 x 4000.
+QByteArray gifWithEmptyFirstBlock(quint8 label);
 
 // An SVG document showing `bytes` as an embedded image of that media type, `copies` times.
 QByteArray svgEmbedding(const char* mediaType, const QByteArray& bytes, int copies = 1);
