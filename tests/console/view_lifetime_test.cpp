@@ -159,9 +159,10 @@ TEST(ViewLifetime, ATabRemovedInsideAnyEngineCallStartsNothingAndGoesOnceTheCall
         std::string name;
         Path path;
         std::string call;
-        int actOn = 1;            // the how-manieth call of that name
-        int lines = 1;            // of the working set
-        bool closeWindow = false; // closes the window after the removal; the program then ends
+        int actOn = 1;             // the how-manieth call of that name
+        int lines = 1;             // of the working set
+        bool closeWindow = false;  // closes the window after the removal; the program then ends
+        bool answerInside = false; // the engine completes the run inside Run, after the removal
     };
     std::vector<Case> cases;
     for (Path path : {Path::RunTest, Path::AsyncRunTest, Path::WorkingSet, Path::ModeBox}) {
@@ -173,6 +174,8 @@ TEST(ViewLifetime, ATabRemovedInsideAnyEngineCallStartsNothingAndGoesOnceTheCall
     }
     cases.push_back({"the next line of a working set", Path::WorkingSet, "Run", 2, 2});
     cases.push_back({"RunTest, then the window closes", Path::RunTest, "Run", 1, 1, true});
+    // The completion comes once the tab is gone, and a line is still pending.
+    cases.push_back({"a working set answered after the removal", Path::WorkingSet, "Run", 1, 2, false, true});
 
     WorkFolder folder(kSettings);
     const QString mainIni = folder.Path(QStringLiteral("main.ini"));
@@ -181,6 +184,7 @@ TEST(ViewLifetime, ATabRemovedInsideAnyEngineCallStartsNothingAndGoesOnceTheCall
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile(workingSet, NumberedSet(1, c.lines));
+        StandInAnswerInsideRun(c.answerInside);
         const int releasedInsideCall = StandInReleasesInsideCall();
         const int callsAfterRelease = StandInCallsAfterRelease();
         DebugCapture debug;
