@@ -297,10 +297,11 @@ void TfrmInnerView::KeepRequest(const TRunResult::TRequest* aRequest)
         return;
     FCallBackModule = aRequest->CallBackModule;
     FCallBackClass = aRequest->CallBackClass;
-    // Posted to the back of the event queue, so the prompt opens once the step has ended.
+    // Through the hand-over, like the engine's messages: the prompt opens once the step has
+    // ended, never inside an engine call, and not at all once the tab is removed.
     if (const std::int32_t code = CallBackKindOf(FCallBackAPI))
-        QCoreApplication::postEvent(this, new TCallBackMessage(TCallBackRequest{
-                                              code, FCallBackReq, FCallBackModule, FCallBackClass}));
+        FThreadQueue->Post(
+            new TCallBackMessage(TCallBackRequest{code, FCallBackReq, FCallBackModule, FCallBackClass}));
 }
 
 void TfrmInnerView::ShowJSONTree()

@@ -134,7 +134,6 @@ void TfrmInnerView::StopWork()
         FQueueInputList->Close();
     FGate.Close();
     FThreadQueue->Close();
-    QCoreApplication::removePostedEvents(this, WM_ENGINE_CALLBACK);
 }
 
 void TfrmInnerView::DeleteWithOwner(QObject* owner)

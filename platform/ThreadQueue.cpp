@@ -95,13 +95,19 @@ void TThreadQueue::Deliver()
     } leave{alive};
     while (alive) {
         Item item;
+        bool more = false;
         {
             std::lock_guard<std::mutex> guard(FLock);
             if (FPending.empty())
                 return;
             item = std::move(FPending.front());
             FPending.pop_front();
+            more = !FPending.empty();
         }
+        // An item may run an event loop (a modal prompt); the ones after it are then delivered
+        // from there, in their order, rather than wait for it to end.
+        if (more)
+            Wake();
         // Delivered here rather than posted again: a posted event would wait behind the
         // event queue while the steps after it ran at once.
         try {

@@ -24,7 +24,8 @@ bool IsMainThread();
 // it then waits its turn. Whatever is still pending when the context is destroyed is dropped
 // with it; a caller on another thread must make sure the context is alive during its call.
 // A step or message that raises is reported as one debugger line, and the ones after it are
-// delivered all the same.
+// delivered all the same. One that runs an event loop (a modal prompt) has the ones after it
+// delivered from that loop.
 //
 // The hand-over goes through a lock of our own rather than through the payload of a Qt
 // queued call, so that every piece of data passed between the threads is ordered by a

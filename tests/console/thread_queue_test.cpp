@@ -39,6 +39,30 @@ TEST(ThreadQueue, OnTheUIThreadAStepRunsAtOnceAfterWhatCameBefore)
     EXPECT_EQ(context.seen.back(), 9);
 }
 
+// A message whose handler runs an event loop (a modal prompt) leaves the ones after it to that
+// loop: they are not kept back until it ends.
+TEST(ThreadQueue, WhatComesAfterAMessageReachesAnEventLoopItsHandlerRuns)
+{
+    class Prompting : public Receiver
+    {
+    protected:
+        void customEvent(QEvent* e) override
+        {
+            Receiver::customEvent(e);
+            if (seen.size() == 1)
+                WaitFor([this] { return seen.size() == 3; }, 5000);
+        }
+    } context;
+    TThreadQueue queue(&context, QStringLiteral("step failed"));
+    for (int i = 1; i <= 3; ++i)
+        queue.Post(new TEngineMessage(WM_ENGINE_STATUS_CHANGED, 0, i));
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(WaitFor([&] { return context.seen.size() == 3; }));
+    EXPECT_EQ(context.seen, (std::vector<int>{1, 2, 3}));
+    EXPECT_LT(clock.elapsed(), 5000) << "the later messages waited for the first one's loop to end";
+}
+
 TEST(ThreadQueue, NothingRunsInsideAHoldOrInsideAStep)
 {
     // An engine that completes inside Run hands over the step that starts the next run, which

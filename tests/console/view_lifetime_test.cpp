@@ -10,6 +10,7 @@
 #include "uMain.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QThread>
 
@@ -23,7 +24,7 @@ namespace {
 // What the engine does inside every one of its calls: runs the caller's event loop once, as an
 // engine that pumps messages during long work does. Inside the chosen call it goes on for
 // 100 ms, and meanwhile `act` runs once (however slow the machine, the loop goes on until it
-// has). The calls made after that are recorded.
+// has). The calls made after that are recorded, and how many calls are on the stack.
 struct PumpingCalls
 {
     std::string call = "Run"; // the call to act in
@@ -33,12 +34,15 @@ struct PumpingCalls
     int seen = 0;
     bool acted = false;
     QStringList after;
+    int depth = 0;
 
     static void Hook(void* data, const char* name)
     {
         auto& pump = *static_cast<PumpingCalls*>(data);
         if (pump.acted)
             pump.after.append(QLatin1String(name));
+        ++pump.depth;
+        const auto leave = qScopeGuard([&pump] { --pump.depth; });
         QCoreApplication::processEvents();
         if (name != pump.call || ++pump.seen != pump.actOn)
             return;
@@ -377,4 +381,39 @@ TEST_F(ViewLifetimeRequests, AWaitingRequestOfARemovedTabOpensNoPromptAndRunsNot
         EXPECT_EQ(StandInLiveManagers(), 0);
         EXPECT_TRUE(debug.Lines().isEmpty()) << debug.Lines().join('\n').toStdString();
     }
+}
+
+// A request that a run has named waits, like everything the engine hands over, while the
+// engine runs the event loop inside a later call: its prompt never opens inside that call, where
+// its answer would start a run inside it.
+TEST_F(ViewLifetimeRequests, ARequestOpensItsPromptOnlyWithNoEngineCallOnTheStack)
+{
+    using namespace callback_test;
+    StandInEngine engine(true);
+    PumpingCalls pump;
+    pump.call.clear(); // acts in none
+    QList<int> depthsAtPrompts;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* prompt = qobject_cast<TCallbackViewFrame*>(QApplication::activeModalWidget());
+        if (prompt == nullptr || !prompt->isVisible())
+            return;
+        depthsAtPrompts.append(pump.depth);
+        prompt->done(TCallbackViewFrame::mrOk);
+    });
+    watch.start(5);
+    {
+        TfrmInnerView view;
+        const DuringCalls during(pump);
+        // The run answers inside Run, asking for an e-mail URL; the next press comes before the
+        // event loop has turned.
+        view.memInput->setPlainText(AskingOutput(QStringLiteral("M"), QStringLiteral("C"),
+                                                 QStringLiteral("EMAIL_URL"), QStringLiteral("\"\"")));
+        Click(view.btnSyncRun);
+        view.memInput->setPlainText(QStringLiteral("{}"));
+        Click(view.btnAsyncRun);
+        EXPECT_TRUE(WaitFor([&] { return !depthsAtPrompts.isEmpty(); }));
+        EXPECT_EQ(depthsAtPrompts, QList<int>{0}) << "engine calls on the stack when the prompt opened";
+    }
+    EXPECT_EQ(StandInLiveManagers(), 0);
 }
